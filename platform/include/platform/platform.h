@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/app.h"
+#include "platform/graphics.h"
+#include "platform/image.h"
+#include "platform/input.h"
+#include "platform/list.h"
+#include "platform/random.h"
+#include "platform/stream.h"
+#include "platform/timer.h"
