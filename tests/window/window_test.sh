@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# Plays a game in a real X server (Xvfb) with xdotool and checks the screen and
+# the exit code. Usage: window_test.sh SCENARIO PROGRAM_DIR XCLOSE
+# Every wait polls with a generous bound, so a slow machine only makes it slower.
+set -uo pipefail
+scenario=$1 progdir=$2 xclose=$3
+prog=${scenario%%_*}
+asset=gfx; [ "$prog" = sleighdrop ] && asset=media
+
+work=$(mktemp -d)
+xvfb_pid="" game_pid=""
+cleanup() {
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL [$scenario]: $*" >&2; [ -f "$work/err" ] && sed 's/^/  game stderr: /' "$work/err" >&2; exit 1; }
+note() { echo "[$scenario] $*"; }
+
+# Poll a command until it succeeds; bound in seconds.
+wait_until() {
+  local bound=$1; shift
+  local end=$((SECONDS + bound))
+  while [ $SECONDS -lt $end ]; do
+    "$@" && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+# A copy of the program folder, so a track cache never lands in the source or build tree.
+cp "$progdir/$prog" "$work/" && cp -r "$progdir/$asset" "$work/" || fail "cannot copy the program"
+[ "$scenario" = frostline_gl ] && touch "$work/USEGL"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
+
+wid=""
+start_game() {
+  (cd "$work" && exec "./$prog" >"$work/out" 2>"$work/err") &
+  game_pid=$!
+  find_window() { wid=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1); [ -n "$wid" ]; }
+  wait_until 60 find_window || fail "no window appeared"
+  note "window $wid"
+}
+
+alive() { kill -0 "$game_pid" 2>/dev/null; }
+exit_code() {  # waits for the game to end (bounded) and prints its code
+  wait_until 30 bash -c "! kill -0 $game_pid 2>/dev/null" || { echo timeout; return; }
+  wait "$game_pid"; echo $?; game_pid=""
+}
+
+# Fraction of pixels in a window region (w h x y) that match an fx predicate.
+region_frac() {
+  local w=$1 h=$2 x=$3 y=$4 pred=$5
+  import -silent -window "$wid" -crop "${w}x${h}+${x}+${y}" +repage "$work/crop.png" 2>/dev/null || { echo 0; return; }
+  convert "$work/crop.png" -fx "($pred)?1:0" -format '%[fx:mean]' info: 2>/dev/null || echo 0
+}
+frac_above() { awk -v a="$1" -v b="$2" 'BEGIN{exit !(a>b)}'; }
+
+YELLOW='r>0.78&&g>0.78&&b<0.35'
+GREY='abs(r-0.502)<0.03&&abs(g-0.502)<0.03&&abs(b-0.502)<0.03'
+button_hovered() {  # the box around (400, row), under the pointer: opaque yellow
+  xdotool mousemove --window "$wid" 400 "$1"
+  frac_above "$(region_frac 24 4 388 $(($1 - 2)) "$YELLOW")" 0.3
+}
+no_button() { ! button_hovered "$1"; }
+corner_grey() { frac_above "$(region_frac 40 20 700 560 "$GREY")" 0.9; }
+not_corner_grey() { ! corner_grey; }
+click() {  # held long enough to be seen by a 16 ms poll
+  xdotool mousemove --window "$wid" "$1" "$2" mousedown 1; sleep 0.3; xdotool mouseup 1
+}
+grab() { import -silent -window "$wid" "$1" 2>/dev/null; }
+differs() {  # two grabs differ in more than N pixels
+  local n; n=$(compare -metric AE -fuzz 4% "$1" "$2" null: 2>&1 | awk '{print int($1)}')
+  [ "${n:-0}" -gt "$3" ]
+}
+
+frostline_play() {
+  start_game
+  wait_until 60 button_hovered 300 || fail "start menu: no first button at row 300"
+  wait_until 30 button_hovered 400 || fail "start menu: no second button at row 400"
+  xdotool mousemove --window "$wid" 700 560
+  wait_until 30 corner_grey || fail "a fresh start menu should show the grey clear colour"
+  note "start menu ok"
+
+  click 400 300
+  wait_until 60 not_corner_grey || fail "Spielen did not show level 1"
+  xdotool mousemove --window "$wid" 700 560
+  grab "$work/a.png"
+  xdotool keydown Right; sleep 2; grab "$work/b.png"; xdotool keyup Right
+  differs "$work/a.png" "$work/b.png" 2000 || fail "holding Right did not move the view"
+  note "playing ok"
+
+  xdotool key Escape
+  wait_until 30 button_hovered 300 || fail "Escape did not open the in-game menu"
+  import -silent -window "$wid" -crop 140x20+200+100 +repage "$work/title1.png"
+  click 400 300
+  wait_until 30 no_button 300 || fail "Weiter did not resume the game"
+  note "in-game menu and Weiter ok"
+
+  xdotool key Escape
+  wait_until 30 button_hovered 300 || fail "Escape did not open the in-game menu again"
+  click 400 400
+  title_changed() {
+    import -silent -window "$wid" -crop 140x20+200+100 +repage "$work/title2.png"
+    differs "$work/title1.png" "$work/title2.png" 15
+  }
+  wait_until 30 title_changed || fail "Startmenue did not lead to the start menu"
+  alive || fail "the program ended on Startmenue"
+  note "back in the start menu"
+
+  click 400 400
+  code=$(exit_code)
+  [ "$code" = 0 ] || fail "Beenden: exit code $code, want 0"
+  note "Beenden ok"
+}
+
+frostline_close() {
+  start_game
+  wait_until 60 button_hovered 300 || fail "start menu did not show"
+  xdotool mousemove --window "$wid" 700 560
+  wait_until 30 corner_grey || fail "start menu not grey"
+  "$xclose" "$wid"
+  wait_until 60 not_corner_grey || fail "closing the window in the start menu did not start a game"
+  sleep 1
+  alive || fail "closing the window ended the program"
+  note "close request in the start menu starts a game"
+  xdotool key Escape
+  wait_until 30 button_hovered 300 || fail "no in-game menu"
+  click 400 400
+  # In the start menu now; Beenden ends the program.
+  ended=""
+  for _ in 1 2 3 4 5; do
+    sleep 1; click 400 400
+    if wait_until 10 bash -c "! kill -0 $game_pid 2>/dev/null"; then ended=1; break; fi
+  done
+  [ -n "$ended" ] || fail "Beenden did not end the program"
+  code=$(exit_code); [ "$code" = 0 ] || fail "exit code $code, want 0"
+}
+
+hud_shown() { frac_above "$(region_frac 120 30 10 10 'r>0.85&&g>0.85&&b>0.85')" 0.03; }
+present_below_sleigh() { frac_above "$(region_frac 60 160 425 140 'max(r,max(g,b))-min(r,min(g,b))>0.45')" 0.08; }
+
+sleighdrop_keys() {
+  start_game
+  wait_until 60 hud_shown || fail "no score and clock text at the top left"
+  note "heads-up text ok"
+  frac_above "$(region_frac 60 160 425 140 'max(r,max(g,b))-min(r,min(g,b))>0.45')" 0.04 \
+    && fail "the area below the sleigh is already busy before Space"
+  xdotool key space
+  wait_until 10 present_below_sleigh || fail "Space dropped no present below the drop point"
+  note "present dropped"
+  xdotool keydown Escape
+  code=$(exit_code); xdotool keyup Escape 2>/dev/null
+  [ "$code" = 0 ] || fail "Escape: exit code $code, want 0"
+}
+
+sleighdrop_close() {
+  start_game
+  wait_until 60 hud_shown || fail "no heads-up text"
+  "$xclose" "$wid"
+  code=$(exit_code)
+  [ "$code" = 0 ] || fail "close: exit code $code, want 0"
+}
+
+case "$scenario" in
+  frostline|frostline_gl) frostline_play; frostline_close ;;
+  sleighdrop_keys) sleighdrop_keys ;;
+  sleighdrop_close) sleighdrop_close ;;
+  *) fail "unknown scenario" ;;
+esac
+echo "PASS [$scenario]"
