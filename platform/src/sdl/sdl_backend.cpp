@@ -1,0 +1,408 @@
+// SDL2 window backend: one window, one SDL_Renderer, every draw as triangles
+// through SDL_RenderGeometry (batched by SDL).
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/backend.h"
+#include "platform/sdl.h"
+
+namespace plat {
+
+namespace sdl_detail {
+// Lives exactly as long as one SDL_Renderer. Textures hold a weak reference, so
+// an image that outlives its renderer (SDL already freed the texture then, or a
+// new window was opened) neither frees twice nor draws with a stale texture.
+struct RendererLife {
+    SDL_Renderer* renderer = nullptr;
+};
+}  // namespace sdl_detail
+
+class BackendTexture {
+public:
+    BackendTexture(std::weak_ptr<sdl_detail::RendererLife> owner, SDL_Texture* texture, int width,
+                   int height)
+        : owner_(std::move(owner)), texture_(texture), width_(width), height_(height) {}
+    ~BackendTexture() {
+        if (texture_ && owner_.lock()) SDL_DestroyTexture(texture_);
+    }
+    BackendTexture(const BackendTexture&) = delete;
+    BackendTexture& operator=(const BackendTexture&) = delete;
+
+    bool Fits(const std::shared_ptr<sdl_detail::RendererLife>& life, int width, int height) const {
+        return owner_.lock() == life && width_ == width && height_ == height;
+    }
+    SDL_Texture* texture() const { return texture_; }
+
+    // Cached so a draw sets a texture's state only when it changes.
+    SDL_ScaleMode scale_mode = SDL_ScaleModeNearest;
+    SDL_BlendMode blend_mode = SDL_BLENDMODE_BLEND;
+
+private:
+    std::weak_ptr<sdl_detail::RendererLife> owner_;
+    SDL_Texture* texture_ = nullptr;  // null: creating it failed (already reported)
+    int width_ = 0;
+    int height_ = 0;
+};
+
+namespace {
+
+constexpr int kQuadIndices[6] = {0, 1, 2, 0, 2, 3};
+
+// Windows-style virtual key codes; 0 for keys the platform does not know.
+int KeyCode(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_ESCAPE: return 27;
+        case SDLK_SPACE: return 32;
+        case SDLK_LEFT: return 37;
+        case SDLK_UP: return 38;
+        case SDLK_RIGHT: return 39;
+        case SDLK_DOWN: return 40;
+        case SDLK_RETURN: return 13;
+        default: break;
+    }
+    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
+    return 0;
+}
+
+int MouseButtonCode(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 1;
+        case SDL_BUTTON_RIGHT: return 2;
+        case SDL_BUTTON_MIDDLE: return 3;
+        default: return 0;
+    }
+}
+
+SDL_Color Tint(const DrawState& s) {
+    auto channel = [](int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); };
+    float a = std::clamp(s.alpha, 0.0f, 1.0f);
+    return SDL_Color{channel(s.r), channel(s.g), channel(s.b),
+                     static_cast<Uint8>(std::lround(a * 255.0f))};
+}
+
+// Masked pixels carry alpha 0, so a masked image (and the glyph atlas) needs
+// blending even in solid mode, or its transparent parts would show black.
+SDL_BlendMode BlendModeFor(int blend, bool transparent_texels) {
+    switch (blend) {
+        case SOLIDBLEND: return transparent_texels ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+        case LIGHTBLEND: return SDL_BLENDMODE_ADD;
+        case SHADEBLEND: return SDL_BLENDMODE_MOD;
+        case MASKBLEND:
+        case ALPHABLEND:
+        default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+int FindRenderDriver(const char* name) {
+    int n = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < n; ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+class SdlBackend : public Backend {
+public:
+    ~SdlBackend() override {
+        CloseWindow();
+        if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
+    bool OpenWindow(int width, int height, int /*hertz: pacing is the core's*/,
+                    GraphicsDriver driver) override {
+        CloseWindow();
+        if (width <= 0 || height <= 0) {
+            std::fprintf(stderr, "platform: cannot open a window of %d x %d pixels\n", width, height);
+            return false;
+        }
+        if (!sdl_started_) {
+            // The close button must only request closing (the game decides), and
+            // Ctrl-C / SIGTERM must still end the program as usual.
+            SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+                std::fprintf(stderr, "platform: SDL video could not start: %s\n", SDL_GetError());
+                return false;
+            }
+            sdl_started_ = true;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+
+        if (driver == GraphicsDriver::OpenGL) {
+            int index = FindRenderDriver("opengl");
+            if (index >= 0 && MakeWindow(width, height)) {
+                renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_ACCELERATED);
+            }
+            if (!renderer_) {
+                std::fprintf(stderr,
+                             "platform: OpenGL renderer unavailable (%s); using SDL's default renderer\n",
+                             index < 0 ? "not built into SDL" : SDL_GetError());
+                // A failed GL attempt may have recreated the window; start afresh.
+                DestroyWindow();
+            }
+        }
+        if (!renderer_) {
+            if (!MakeWindow(width, height)) return false;
+            renderer_ = SDL_CreateRenderer(window_, -1, 0);
+            if (!renderer_) {
+                std::fprintf(stderr, "platform: no SDL renderer: %s\n", SDL_GetError());
+                DestroyWindow();
+                return false;
+            }
+        }
+        width_ = width;
+        height_ = height;
+        life_ = std::make_shared<sdl_detail::RendererLife>();
+        life_->renderer = renderer_;
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        draw_blend_ = SDL_BLENDMODE_BLEND;
+        return true;
+    }
+
+    void CloseWindow() override {
+        life_.reset();  // textures still held by images become inert
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        DestroyWindow();
+    }
+
+    void Submit(const DrawCall& call) override {
+        if (!renderer_ || Outside(call.corners)) return;
+        const SDL_Color tint = Tint(call.state);
+        switch (call.kind) {
+            case DrawKind::Rect: {
+                SDL_BlendMode mode = BlendModeFor(call.state.blend, false);
+                if (mode != draw_blend_) {
+                    SDL_SetRenderDrawBlendMode(renderer_, mode);
+                    draw_blend_ = mode;
+                }
+                SDL_Vertex v[4];
+                FillQuad(v, call.corners, tint);
+                SDL_RenderGeometry(renderer_, nullptr, v, 4, kQuadIndices, 6);
+                break;
+            }
+            case DrawKind::Image:
+            case DrawKind::ImageRect: {
+                SDL_Texture* tex = Prepare(call.image.get(), call.frame, call.state.blend, false);
+                if (!tex) return;
+                SDL_Vertex v[4];
+                FillQuad(v, call.corners, tint);
+                SDL_RenderGeometry(renderer_, tex, v, 4, kQuadIndices, 6);
+                break;
+            }
+            case DrawKind::Text: {
+                const std::size_t quads = call.glyphs.size() / 4;
+                if (quads == 0) return;
+                SDL_Texture* tex = Prepare(call.image.get(), call.frame, call.state.blend, true);
+                if (!tex) return;
+                verts_.resize(quads * 4);
+                indices_.resize(quads * 6);
+                for (std::size_t q = 0; q < quads; ++q) {
+                    FillQuad(&verts_[q * 4], &call.glyphs[q * 4], tint);
+                    for (int k = 0; k < 6; ++k)
+                        indices_[q * 6 + k] = static_cast<int>(q * 4) + kQuadIndices[k];
+                }
+                SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()),
+                                   indices_.data(), static_cast<int>(indices_.size()));
+                break;
+            }
+        }
+    }
+
+    void Clear(int r, int g, int b) override {
+        if (!renderer_) return;
+        auto c = [](int v) { return static_cast<Uint8>(std::clamp(v, 0, 255)); };
+        SDL_SetRenderDrawColor(renderer_, c(r), c(g), c(b), 255);
+        SDL_RenderClear(renderer_);
+    }
+
+    void Present() override {
+        if (renderer_) SDL_RenderPresent(renderer_);
+    }
+
+    void PumpEvents() override {
+        if (!sdl_started_) return;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_KEYDOWN:
+                    if (e.key.repeat) break;
+                    if (int k = KeyCode(e.key.keysym.sym)) input_feed::KeyDown(k);
+                    break;
+                case SDL_KEYUP:
+                    if (int k = KeyCode(e.key.keysym.sym)) input_feed::KeyUp(k);
+                    break;
+                case SDL_MOUSEMOTION:
+                    input_feed::MouseMove(e.motion.x, e.motion.y);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                case SDL_MOUSEBUTTONUP:
+                    if (int b = MouseButtonCode(e.button.button))
+                        input_feed::MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE) input_feed::CloseRequest();
+                    break;
+                case SDL_QUIT:
+                    input_feed::CloseRequest();
+                    break;
+                default:
+                    break;
+            }
+        }
+    }
+
+    std::int64_t Millis() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
+
+    void Sleep(int ms) override {
+        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+    }
+
+    TPixmap ReadBackBuffer() {
+        if (!renderer_) return nullptr;
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+        auto pm = std::make_shared<Pixmap>(w, h);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, pm->pixels.data(),
+                                 w * 4) != 0)
+            return nullptr;
+        return pm;
+    }
+
+    std::string RendererName() const {
+        SDL_RendererInfo info;
+        if (!renderer_ || SDL_GetRendererInfo(renderer_, &info) != 0 || !info.name) return {};
+        return info.name;
+    }
+
+private:
+    bool MakeWindow(int width, int height) {
+        // No title of our own: the games set none.
+        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+                                   height, SDL_WINDOW_SHOWN);
+        if (!window_) std::fprintf(stderr, "platform: cannot open the window: %s\n", SDL_GetError());
+        return window_ != nullptr;
+    }
+
+    void DestroyWindow() {
+        if (window_) SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+
+    // True when the bounding box of the quad covers no pixel of the window.
+    bool Outside(const Vertex (&c)[4]) const {
+        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+        for (int i = 1; i < 4; ++i) {
+            x0 = std::min(x0, c[i].x);
+            x1 = std::max(x1, c[i].x);
+            y0 = std::min(y0, c[i].y);
+            y1 = std::max(y1, c[i].y);
+        }
+        // Also catches NaN corners: every comparison with NaN is false.
+        return !(x1 > 0.0f && y1 > 0.0f && x0 < static_cast<float>(width_) &&
+                 y0 < static_cast<float>(height_));
+    }
+
+    static void FillQuad(SDL_Vertex* out, const Vertex* in, SDL_Color tint) {
+        for (int i = 0; i < 4; ++i) {
+            out[i].position = SDL_FPoint{in[i].x, in[i].y};
+            out[i].color = tint;
+            out[i].tex_coord = SDL_FPoint{in[i].u, in[i].v};
+        }
+    }
+
+    // The frame's texture, made at its first draw and refreshed after LockImage,
+    // with the filter and blend mode of this draw set. Null: nothing to draw.
+    SDL_Texture* Prepare(Image* img, int frame, int blend, bool glyphs) {
+        if (!img || frame < 0 || frame >= static_cast<int>(img->pixmaps.size())) return nullptr;
+        const Pixmap* pm = img->pixmaps[frame].get();
+        if (!pm || pm->width <= 0 || pm->height <= 0) return nullptr;
+        if (img->textures.size() < img->pixmaps.size()) img->textures.resize(img->pixmaps.size());
+        if (img->dirty.size() < img->pixmaps.size()) img->dirty.resize(img->pixmaps.size(), false);
+
+        std::shared_ptr<BackendTexture>& slot = img->textures[frame];
+        bool upload = img->dirty[frame];
+        if (!slot || !slot->Fits(life_, pm->width, pm->height) || (!slot->texture() && upload)) {
+            slot.reset();  // frees the old texture before making the new one
+            SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                 SDL_TEXTUREACCESS_STATIC, pm->width, pm->height);
+            if (!tex) {
+                std::fprintf(stderr, "platform: cannot make a texture of %d x %d pixels: %s\n",
+                             pm->width, pm->height, SDL_GetError());
+            }
+            slot = std::make_shared<BackendTexture>(life_, tex, pm->width, pm->height);
+            if (tex) {
+                SDL_SetTextureBlendMode(tex, slot->blend_mode);
+                SDL_SetTextureScaleMode(tex, slot->scale_mode);
+            }
+            upload = true;
+        }
+        SDL_Texture* tex = slot->texture();
+        if (!tex) {
+            img->dirty[frame] = false;  // reported once; retried only after the next LockImage
+            return nullptr;
+        }
+        if (upload) {
+            const int pitch = pm->pitch > 0 ? pm->pitch : pm->width * 4;
+            const std::size_t need = static_cast<std::size_t>(pitch / 4) * (pm->height - 1) + pm->width;
+            if (pitch < pm->width * 4 || pm->pixels.size() < need ||
+                SDL_UpdateTexture(tex, nullptr, pm->pixels.data(), pitch) != 0) {
+                std::fprintf(stderr, "platform: cannot update a texture of %d x %d pixels: %s\n",
+                             pm->width, pm->height, SDL_GetError());
+            }
+            img->dirty[frame] = false;
+        }
+        SDL_ScaleMode scale = (img->flags & FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
+        if (scale != slot->scale_mode) {
+            SDL_SetTextureScaleMode(tex, scale);
+            slot->scale_mode = scale;
+        }
+        SDL_BlendMode mode = BlendModeFor(blend, glyphs || (img->flags & MASKEDIMAGE));
+        if (mode != slot->blend_mode) {
+            SDL_SetTextureBlendMode(tex, mode);
+            slot->blend_mode = mode;
+        }
+        return tex;
+    }
+
+    bool sdl_started_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::shared_ptr<sdl_detail::RendererLife> life_;
+    int width_ = 0;
+    int height_ = 0;
+    SDL_BlendMode draw_blend_ = SDL_BLENDMODE_BLEND;
+    std::vector<SDL_Vertex> verts_;  // text glyphs, reused
+    std::vector<int> indices_;
+};
+
+SdlBackend* CurrentSdl() { return dynamic_cast<SdlBackend*>(&CurrentBackend()); }
+
+}  // namespace
+
+void UseSdlBackend() { SetBackend(std::make_unique<SdlBackend>()); }
+
+namespace sdl {
+
+TPixmap ReadBackBuffer() {
+    SdlBackend* b = CurrentSdl();
+    return b ? b->ReadBackBuffer() : nullptr;
+}
+
+std::string RendererName() {
+    SdlBackend* b = CurrentSdl();
+    return b ? b->RendererName() : std::string();
+}
+
+}  // namespace sdl
+}  // namespace plat
