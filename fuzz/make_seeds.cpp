@@ -1,0 +1,43 @@
+// Writes the small seed corpora of the fuzz targets: make_seeds DIR
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/image.h"
+#include "tracing.h"
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+static void Write(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds DIR\n");
+        return 2;
+    }
+    fs::path root = argv[1];
+    for (const char* d : {"load_image", "setting_number", "track_cache", "read_line"})
+        fs::create_directories(root / d);
+
+    plat::Pixmap pm(7, 5);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x) pm.WritePixel(x, y, (x + y) % 3 ? 0xFFFFFFFFu : 0x00000000u);
+    if (!plat::SavePixmapPNG(pm, (root / "load_image" / "rgba.png").string())) return 1;
+
+    int i = 0;
+    for (const char* s : {"5", "120\r", "  -2", "$1F", "%101", "3 obstacles", "+7", ""})
+        Write(root / "setting_number" / ("s" + std::to_string(i++)), s);
+
+    std::vector<frost::CacheRecord> recs = {{0, 300, 2, 300}, {2, 300, 4, 300}, {4, 300, 6, 302}};
+    std::string why;
+    if (!frost::WriteTrackCache((root / "track_cache" / "three").string(), recs, why)) return 1;
+
+    Write(root / "read_line" / "lines", "5\r\n120\n2\0tail"s);
+    Write(root / "read_line" / "noeol", "abc");
+    return 0;
+}
