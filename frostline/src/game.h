@@ -160,6 +160,11 @@ public:
     static TImage CloudImage;
 };
 
+// Whether a cloud or a falling obstacle can never be seen (nor hit) again on
+// the levels loaded so far; such objects leave their lists.
+bool CloudOutOfSight(const TCloud& c);
+bool FallenOutOfPlay(const TSweet& s);
+
 // ---- Game flow -------------------------------------------------------------
 // Thrown by the first button of the game-over and won menus: unwinds the
 // running game to the main body, which resets and starts a new one.
