@@ -1,4 +1,8 @@
 // Level folders: loading, tracing or reading the cache, and the backdrop.
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 #include "game.h"
 #include "tracing.h"
 
@@ -12,8 +16,139 @@ Int TGameMap::Level = 0;
 Int TGameMap::MaxX = 0;
 Int TGameMap::MaxY = 0;
 
+namespace {
+
+// Truncation toward zero; a cache may hold any finite value, so saturate
+// instead of overflowing.
+Int TruncToInt(Float v) {
+    if (v >= 2147483648.0f) return std::numeric_limits<Int>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(v);
+}
+
+[[noreturn]] void LevelError(const std::string& folder, const std::string& what) {
+    std::fprintf(stderr, "Frostline: level folder \"%s\": %s\n", folder.c_str(), what.c_str());
+    plat::ExitProgram(1);
+}
+
+// Makes the segments in order and links them; the first becomes FirstWire.
+// Returns the last one.
+WirePtr BuildChain(const std::vector<CacheRecord>& records) {
+    WirePtr last;
+    for (const CacheRecord& r : records) {
+        WirePtr w = TWire::New()->Create(r.X1, r.Y1, r.X2, r.Y2);
+        if (last) last->SetChild(w);
+        else TGameMap::FirstWire = w;
+        last = w;
+    }
+    return last;
+}
+
+std::vector<CacheRecord> ChainRecords() {
+    std::vector<CacheRecord> out;
+    for (TWire* w = TGameMap::FirstWire.get(); w; w = w->Child.get()) out.push_back({w->X1, w->Y1, w->X2, w->Y2});
+    return out;
+}
+
+void Trace(const std::string& img) {
+    const std::string trackPath = img + "/track.png";
+    TGameMap::TrackImage = plat::LoadImage(trackPath, -1);
+    if (!TGameMap::TrackImage || TGameMap::TrackImage->pixmaps.empty() || !TGameMap::TrackImage->pixmaps[0])
+        LevelError(img, "the track picture \"" + trackPath + "\" cannot be loaded");
+    const std::vector<CacheRecord> segments = TraceTrack(SampleTrack(*TGameMap::TrackImage->pixmaps[0]));
+    // The walk's last segment is the closing one, which is dropped; a level
+    // needs three segments to place the car.
+    if (segments.size() < 4)
+        LevelError(img, "the track picture \"" + trackPath + "\" gives " + std::to_string(segments.size() - 1) +
+                            " segments; a track needs at least 3");
+    // Every segment is made, the closing one too, as each draws its random
+    // number and takes its motion phase.
+    WirePtr last = BuildChain(segments);
+    last->GetParent()->Child.reset();
+
+    std::string why;
+    if (!WriteTrackCache(img + "/data.txt", ChainRecords(), why))
+        std::fprintf(stderr, "Frostline: track cache of \"%s\" not saved (%s); the level is played without it\n",
+                     img.c_str(), why.c_str());
+}
+
+}  // namespace
+
 Int TGameMap::Update() { return 0; }
-Int TGameMap::Render() { return 0; }
-Int TGameMap::Load() { return 0; }
+
+Int TGameMap::Load() {
+    TWire::CircleMode = 0;
+    TWire::SwayMode = 0;
+    Level = Level + 1;
+    FirstWire.reset();
+    TrackImage.reset();
+    TSweet::List.Clear();
+    Background.reset();
+
+    const std::string img = "gfx/track" + std::to_string(Level);
+    if (plat::FileType(img) == plat::FILETYPE_NONE) {
+        if (Menu("Gewonnen! Sie haben alle Level geschafft.", "Neustart", "Beenden") == 1) throw RestartGame{};
+        plat::ExitProgram(0);
+    }
+
+    Background = plat::LoadImage(img + "/bg1.png", -1);
+    if (Background) plat::SetImageHandle(Background, 0, 0);
+
+    Int createSweet = 0;
+    ZapfenChance = 0;
+    Int mode = 0;
+    if (plat::TStream s = plat::ReadFile(img + "/setting.txt")) {
+        createSweet = ParseSettingNumber(plat::ReadLine(s));
+        ZapfenChance = ParseSettingNumber(plat::ReadLine(s));
+        mode = ParseSettingNumber(plat::ReadLine(s));
+        plat::CloseStream(s);
+    } else {
+        std::fprintf(stderr, "Frostline: \"%s/setting.txt\" cannot be read; the level is played with all settings 0\n",
+                     img.c_str());
+    }
+    if (mode == 1) TWire::CircleMode = 1;
+    if (mode == 2) TWire::SwayMode = 1;
+
+    const std::string cachePath = img + "/data.txt";
+    bool haveChain = false;
+    if (plat::FileType(cachePath) == plat::FILETYPE_FILE) {
+        std::vector<CacheRecord> records;
+        std::string why;
+        plat::TStream s = plat::ReadFile(cachePath);
+        const bool ok = ReadTrackCache(s, records, why);
+        if (s) plat::CloseStream(s);
+        if (ok) {
+            BuildChain(records);
+            haveChain = true;
+        } else {
+            std::fprintf(stderr, "Frostline: track cache \"%s\" %s; the track is traced again\n", cachePath.c_str(),
+                         why.c_str());
+        }
+    }
+    if (!haveChain) Trace(img);
+
+    for (WirePtr w = FirstWire; w; w = w->Child) {
+        if (w->X2 > static_cast<Float>(MaxX)) MaxX = TruncToInt(w->X2);
+        if (w->Y2 > static_cast<Float>(MaxY)) MaxY = TruncToInt(w->Y2);
+        if (plat::Rand(1, createSweet) == 1) TSweet::New()->Create(w);
+    }
+    return 0;
+}
+
+Int TGameMap::Render() {
+    const Float mul = 0.75f;
+    if (Background) {
+        plat::SetColor(255, 255, 255);
+        plat::DrawRect(-ScrollX * mul - static_cast<Float>(ScreenWidth),
+                       static_cast<Float>(Background->height) - ScrollY * mul,
+                       static_cast<Float>(Background->width + 2 * ScreenWidth), static_cast<Float>(ScreenHeight));
+        plat::DrawImage(Background, -ScrollX * mul, -ScrollY * mul, 0);
+    }
+    for (auto c : TCloud::List) c->Render();
+    if (WirePtr w = FirstWire) w->Render();
+    plat::SetRotation(0);
+    plat::SetScale(1, 1);
+    return 0;
+}
 
 }  // namespace frost
