@@ -3,6 +3,7 @@
 // script, runs on a virtual clock (sleeping advances it; nothing really waits).
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 #include "platform/backend.h"
 
@@ -10,7 +11,7 @@ namespace plat::headless {
 
 class Recorder : public Backend {
 public:
-    // Draws since the last Cls (the frame being built).
+    // Draws since the last Cls or Flip (the frame being built).
     std::vector<DrawCall> frame;
     // Draws of the last presented frame.
     std::vector<DrawCall> presented;
@@ -34,6 +35,20 @@ public:
     // Called after every present with the number of presents so far.
     std::function<void(int)> on_present;
 
+    // Script helpers. Hold: key down from frame `from` for `frames` frames.
+    void Hold(int key, int from, int frames);
+    void TapAt(int frame, int key);
+    void CloseAt(int frame);
+
+    // Ends a game loop under test: once `presents` reaches stop_after (> 0),
+    // Present throws Stopped (after on_present).
+    int stop_after = 0;
+
+    // Queries on the last presented frame.
+    std::vector<const DrawCall*> DrawsOf(const TImage& img) const;
+    const DrawCall* FindImage(const TImage& img) const;        // first draw of img, or null
+    const DrawCall* FindText(const std::string& part) const;   // first text containing part, or null
+
     // Backend
     bool OpenWindow(int width, int height, int hertz, GraphicsDriver driver) override;
     void CloseWindow() override;
@@ -46,6 +61,12 @@ public:
 
 private:
     std::multimap<int, std::function<void()>> script_;
+    bool pumping_ = false;
+};
+
+// Thrown by Recorder::Present when stop_after is reached.
+struct Stopped {
+    int presents;
 };
 
 // Installs a fresh recorder as the backend and resets the platform state

@@ -1,0 +1,44 @@
+// Program start and end.
+#include "platform/app.h"
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+
+namespace plat {
+
+void ExitProgram(int code) { throw AppExit{code}; }
+
+namespace {
+// Asset paths are relative to the program's own folder.
+void EnterProgramFolder(int argc, char** argv) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        if (argc < 1 || !argv || !argv[0]) return;
+        exe = fs::absolute(argv[0], ec);
+        if (ec) return;
+    }
+    const fs::path dir = exe.parent_path();
+    if (dir.empty()) return;
+    fs::current_path(dir, ec);
+    if (ec) std::fprintf(stderr, "cannot enter the program folder \"%s\": %s\n", dir.c_str(), ec.message().c_str());
+}
+}  // namespace
+
+int RunApp(int argc, char** argv, const std::function<int()>& body) {
+    try {
+        EnterProgramFolder(argc, argv);
+        return body ? body() : 0;
+    } catch (const AppExit& e) {
+        return e.code;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "error: %s\n", e.what());
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "error: unknown exception\n");
+        return 1;
+    }
+}
+
+}  // namespace plat

@@ -1,0 +1,154 @@
+// Files and byte streams: binary, no text translation.
+#include "platform/stream.h"
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace plat {
+
+class Stream {
+public:
+    std::FILE* file = nullptr;
+    bool memory = false;
+    std::vector<unsigned char> bytes;  // memory streams
+    std::int64_t pos = 0;
+    std::int64_t size = 0;
+    bool writing = false;
+    bool ok = true;
+
+    ~Stream() { Close(); }
+
+    void Close() {
+        if (!file) return;
+        if (writing && std::fflush(file) != 0) ok = false;
+        if (std::fclose(file) != 0 && writing) ok = false;
+        file = nullptr;
+    }
+
+    // Next byte, or -1 at the end.
+    int Get() {
+        if (pos >= size) return -1;
+        if (memory) return bytes[static_cast<std::size_t>(pos++)];
+        if (!file) return -1;
+        const int c = std::fgetc(file);
+        if (c == EOF) {
+            pos = size;
+            return -1;
+        }
+        ++pos;
+        return c;
+    }
+
+    bool Read(unsigned char* out, std::size_t n) {
+        if (size - pos < static_cast<std::int64_t>(n)) return false;
+        if (memory) {
+            std::memcpy(out, bytes.data() + pos, n);
+        } else if (!file || std::fread(out, 1, n, file) != n) {
+            return false;
+        }
+        pos += static_cast<std::int64_t>(n);
+        return true;
+    }
+
+    void Write(const unsigned char* data, std::size_t n) {
+        if (!writing || !file) {
+            ok = false;
+            return;
+        }
+        if (std::fwrite(data, 1, n, file) != n) {
+            ok = false;
+            return;
+        }
+        pos += static_cast<std::int64_t>(n);
+        if (pos > size) size = pos;
+    }
+};
+
+int FileType(const std::string& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec) return FILETYPE_NONE;
+    if (std::filesystem::is_regular_file(st)) return FILETYPE_FILE;
+    if (std::filesystem::is_directory(st)) return FILETYPE_DIR;
+    return std::filesystem::exists(st) ? FILETYPE_FILE : FILETYPE_NONE;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool DeleteFile(const std::string& path) {
+    if (FileType(path) != FILETYPE_FILE) return false;
+    return std::remove(path.c_str()) == 0;
+}
+
+TStream ReadFile(const std::string& path) {
+    if (FileType(path) != FILETYPE_FILE) return nullptr;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return nullptr;
+    auto s = std::make_shared<Stream>();
+    s->file = f;
+    std::error_code ec;
+    const auto n = std::filesystem::file_size(path, ec);
+    s->size = ec ? 0 : static_cast<std::int64_t>(n);
+    return s;
+}
+
+TStream WriteFile(const std::string& path) {
+    if (FileType(path) == FILETYPE_DIR) return nullptr;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return nullptr;
+    auto s = std::make_shared<Stream>();
+    s->file = f;
+    s->writing = true;
+    return s;
+}
+
+void CloseStream(const TStream& s) {
+    if (s) s->Close();
+}
+
+std::string ReadLine(const TStream& s) {
+    std::string line;
+    if (!s) return line;
+    for (;;) {
+        const int c = s->Get();
+        if (c < 0 || c == '\n' || c == 0) break;
+        if (c != '\r') line.push_back(static_cast<char>(c));
+    }
+    return line;
+}
+
+float ReadFloat(const TStream& s) {
+    unsigned char b[4];
+    if (!s || !s->Read(b, 4)) throw StreamReadError();
+    const std::uint32_t bits = std::uint32_t(b[0]) | (std::uint32_t(b[1]) << 8) | (std::uint32_t(b[2]) << 16) |
+                               (std::uint32_t(b[3]) << 24);
+    float v;
+    std::memcpy(&v, &bits, 4);
+    return v;
+}
+
+void WriteFloat(const TStream& s, float v) {
+    if (!s) return;
+    std::uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    const unsigned char b[4] = {static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+                                static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+    s->Write(b, 4);
+}
+
+bool Eof(const TStream& s) { return !s || s->pos >= s->size; }
+std::int64_t StreamSize(const TStream& s) { return s ? s->size : 0; }
+bool StreamOk(const TStream& s) { return s && s->ok; }
+
+TStream ReadMemory(const void* data, std::size_t size) {
+    auto s = std::make_shared<Stream>();
+    s->memory = true;
+    if (data && size) s->bytes.assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    s->size = static_cast<std::int64_t>(s->bytes.size());
+    return s;
+}
+
+}  // namespace plat
