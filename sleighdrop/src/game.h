@@ -196,6 +196,10 @@ public:
 // The main body runs it first; tests call it too.
 void SetupClasses();
 
+// Start-up up to the main loop: SetupClasses, seed, the screen (window and
+// welcome messages), the class pictures, the first snowflakes and the timer.
+void StartUp();
+
 // Loads a picture; when it cannot be read, names the file on stderr and ends
 // the program with exit code 1.
 TImage LoadGameImage(const std::string& path);

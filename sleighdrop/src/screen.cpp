@@ -136,7 +136,7 @@ void TPlayerState::draw() {
 
 // ---- Main body -------------------------------------------------------------
 
-int SleighdropMain() {
+void StartUp() {
     SetupClasses();
     plat::SeedRnd(plat::MilliSecs());
     screen = TScreen::New();
@@ -149,6 +149,10 @@ int SleighdropMain() {
         std::cerr << "Sleighdrop: cannot create the frame timer" << std::endl;
         plat::ExitProgram(1);
     }
+}
+
+int SleighdropMain() {
+    StartUp();
     do {
         frameTimer->Wait();
         // Escape held at a tick ends the program before that tick's frame.
