@@ -5,6 +5,7 @@
 // elements appended during a walk are visited too.
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 namespace plat {
 
@@ -15,6 +16,19 @@ class TList {
         std::shared_ptr<Node> next;
         Node* prev = nullptr;
         bool removed = false;
+
+        Node() = default;
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+        // Frees a chain of nodes owned only through `next` in a loop, not by
+        // recursion, so that long chains of removed nodes cannot overflow the stack.
+        ~Node() {
+            std::shared_ptr<Node> n = std::move(next);
+            while (n && n.use_count() == 1) {
+                std::shared_ptr<Node> after = std::move(n->next);
+                n = std::move(after);
+            }
+        }
     };
 
 public:
@@ -32,6 +46,10 @@ public:
         if (tail_) tail_->next = n; else head_ = n;
         tail_ = n.get();
         ++count_;
+        // A walk standing on a removed former tail goes on with the new element.
+        for (auto& w : dangling_)
+            if (auto d = w.lock()) d->next = n;
+        dangling_.clear();
     }
 
     // Removes that very object (its first occurrence); not in the list: no-op.
@@ -86,7 +104,17 @@ private:
         n->value.reset();
         Node* p = n->prev;
         if (p) p->next = n->next; else head_ = n->next;
-        if (n->next) n->next->prev = p; else tail_ = p;
+        if (n->next) {
+            n->next->prev = p;
+        } else {
+            tail_ = p;
+            // Only a walk can still hold n; remember it to link later appends.
+            if (dangling_.size() >= 2 * live_dangling_ + 8) {
+                std::erase_if(dangling_, [](const std::weak_ptr<Node>& w) { return w.expired(); });
+                live_dangling_ = dangling_.size();
+            }
+            dangling_.push_back(keep);
+        }
         // n->next stays so that a walk standing on n goes on with its successor.
         --count_;
     }
@@ -94,6 +122,9 @@ private:
     std::shared_ptr<Node> head_;
     Node* tail_ = nullptr;
     std::size_t count_ = 0;
+    // Removed former tails, still held by a walk, whose successor is yet unknown.
+    std::vector<std::weak_ptr<Node>> dangling_;
+    std::size_t live_dangling_ = 0;
 };
 
 }  // namespace plat
