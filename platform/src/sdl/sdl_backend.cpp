@@ -43,6 +43,7 @@ public:
     // Cached so a draw sets a texture's state only when it changes.
     SDL_ScaleMode scale_mode = SDL_ScaleModeNearest;
     SDL_BlendMode blend_mode = SDL_BLENDMODE_BLEND;
+    SDL_Color tint{255, 255, 255, 255};  // colour and alpha mod, used by copies only
 
 private:
     std::weak_ptr<sdl_detail::RendererLife> owner_;
@@ -160,6 +161,8 @@ public:
                 return false;
             }
         }
+        SDL_RendererInfo info;
+        software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
         width_ = width;
         height_ = height;
         life_ = std::make_shared<sdl_detail::RendererLife>();
@@ -186,6 +189,7 @@ public:
                     SDL_SetRenderDrawBlendMode(renderer_, mode);
                     draw_blend_ = mode;
                 }
+                if (software_ && FillAxisAligned(call.corners, tint)) break;
                 SDL_Vertex v[4];
                 FillQuad(v, call.corners, tint);
                 SDL_RenderGeometry(renderer_, nullptr, v, 4, kQuadIndices, 6);
@@ -195,6 +199,9 @@ public:
             case DrawKind::ImageRect: {
                 SDL_Texture* tex = Prepare(call.image.get(), call.frame, call.state.blend, false);
                 if (!tex) return;
+                BackendTexture& bt = *call.image->textures[call.frame];
+                if (software_ && CopyAxisAligned(bt, call.corners, tint)) break;
+                SetTextureTint(bt, SDL_Color{255, 255, 255, 255});
                 SDL_Vertex v[4];
                 FillQuad(v, call.corners, tint);
                 SDL_RenderGeometry(renderer_, tex, v, 4, kQuadIndices, 6);
@@ -205,6 +212,7 @@ public:
                 if (quads == 0) return;
                 SDL_Texture* tex = Prepare(call.image.get(), call.frame, call.state.blend, true);
                 if (!tex) return;
+                SetTextureTint(*call.image->textures[call.frame], SDL_Color{255, 255, 255, 255});
                 verts_.resize(quads * 4);
                 indices_.resize(quads * 6);
                 for (std::size_t q = 0; q < quads; ++q) {
@@ -321,6 +329,80 @@ private:
         }
     }
 
+    static void SetTextureTint(BackendTexture& bt, SDL_Color c) {
+        if (c.r != bt.tint.r || c.g != bt.tint.g || c.b != bt.tint.b) {
+            SDL_SetTextureColorMod(bt.texture(), c.r, c.g, c.b);
+        }
+        if (c.a != bt.tint.a) SDL_SetTextureAlphaMod(bt.texture(), c.a);
+        bt.tint = c;
+    }
+
+    static bool IsAxisAligned(const Vertex (&c)[4]) {
+        return (c[0].y == c[1].y && c[1].x == c[2].x && c[2].y == c[3].y && c[3].x == c[0].x) ||
+               (c[0].x == c[1].x && c[1].y == c[2].y && c[2].x == c[3].x && c[3].y == c[0].y);
+    }
+
+    // SDL's software renderer turns an axis-aligned untextured quad into a
+    // filled rectangle but then blends by the colour's alpha alone, ignoring
+    // the draw blend mode; fill it ourselves. Pixels whose centres lie inside.
+    bool FillAxisAligned(const Vertex (&c)[4], SDL_Color tint) {
+        if (!IsAxisAligned(c)) return false;
+        const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+        const float y0 = std::min(c[0].y, c[2].y), y1 = std::max(c[0].y, c[2].y);
+        const auto edge = [](float v, int limit) {
+            return static_cast<int>(std::clamp(std::ceil(v - 0.5f), -1.0f, static_cast<float>(limit) + 1));
+        };
+        const int px0 = edge(x0, width_), px1 = edge(x1, width_);
+        const int py0 = edge(y0, height_), py1 = edge(y1, height_);
+        if (px1 > px0 && py1 > py0) {
+            const SDL_Rect r{px0, py0, px1 - px0, py1 - py0};
+            SDL_SetRenderDrawColor(renderer_, tint.r, tint.g, tint.b, tint.a);
+            SDL_RenderFillRect(renderer_, &r);
+        }
+        return true;
+    }
+
+    // SDL's software renderer textures triangles with the texel grid squeezed
+    // by one texel (an image turned 90 degrees or mirrored comes out shifted and
+    // loses its last row and column). A quad whose sides follow the window's
+    // axes is a plain copy, turned by a multiple of 90 degrees and flipped;
+    // SDL_RenderCopyExF draws that pixel-exact. False: not such a quad.
+    bool CopyAxisAligned(BackendTexture& bt, const Vertex (&c)[4], SDL_Color tint) {
+        // Texture axes on screen: u from corner 0 to 1, v from corner 0 to 3.
+        const float ux = c[1].x - c[0].x, uy = c[1].y - c[0].y;
+        const float vx = c[3].x - c[0].x, vy = c[3].y - c[0].y;
+        if (c[2].x != c[1].x + vx || c[2].y != c[1].y + vy) return false;
+        double angle = 0;
+        int flip = SDL_FLIP_NONE;
+        float w = 0, h = 0;  // texture width and height in pixels on screen
+        if (uy == 0 && vx == 0 && ux != 0 && vy != 0) {
+            if (ux < 0) flip |= SDL_FLIP_HORIZONTAL;
+            if (vy < 0) flip |= SDL_FLIP_VERTICAL;
+            w = std::fabs(ux);
+            h = std::fabs(vy);
+        } else if (ux == 0 && vy == 0 && uy != 0 && vx != 0) {
+            // Turned 90 degrees clockwise: u runs down, v runs left.
+            angle = 90;
+            if (uy < 0) flip |= SDL_FLIP_HORIZONTAL;
+            if (vx > 0) flip |= SDL_FLIP_VERTICAL;
+            w = std::fabs(uy);
+            h = std::fabs(vx);
+        } else {
+            return false;
+        }
+        // Unturned, the rectangle is the quad. Turned, it turns about its top-left
+        // corner, which must then land on the quad's top-right: whole-pixel
+        // positions stay whole (the software renderer drops fractions).
+        const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
+        const float y0 = std::min(c[0].y, c[2].y);
+        const SDL_FRect dst{angle == 0 ? x0 : x1, y0, w, h};
+        const SDL_FPoint pivot{0, 0};
+        SetTextureTint(bt, tint);
+        SDL_RenderCopyExF(renderer_, bt.texture(), nullptr, &dst, angle, &pivot,
+                          static_cast<SDL_RendererFlip>(flip));
+        return true;
+    }
+
     // The frame's texture, made at its first draw and refreshed after LockImage,
     // with the filter and blend mode of this draw set. Null: nothing to draw.
     SDL_Texture* Prepare(Image* img, int frame, int blend, bool glyphs) {
@@ -376,6 +458,7 @@ private:
     }
 
     bool sdl_started_ = false;
+    bool software_ = false;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::shared_ptr<sdl_detail::RendererLife> life_;

@@ -1,0 +1,188 @@
+// Window set-up, renderer choice, texture lifetime and events of the SDL backend.
+#include <SDL.h>
+#include <string>
+#include "sdl_fixture.h"
+
+namespace sdltest {
+namespace {
+
+int Lines(const std::string& s) {
+    int n = 0;
+    for (char c : s) n += c == '\n';
+    return n;
+}
+
+TEST(SdlWindow, OpenGLRequestFallsBackToTheDefaultRendererWithOneNotice) {
+    plat::UseSdlBackend();
+    plat::ResetPlatformState();
+    plat::SetGraphicsDriver(plat::GraphicsDriver::OpenGL, plat::GRAPHICS_BACKBUFFER);
+    testing::internal::CaptureStderr();
+    const bool opened = plat::Graphics(40, 30);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(plat::sdl::RendererName(), "software");  // the dummy driver has no OpenGL
+    EXPECT_EQ(Lines(err), 1) << err;
+    EXPECT_NE(err.find("OpenGL"), std::string::npos) << err;
+
+    plat::SetClsColor(1, 2, 3);
+    plat::Cls();
+    plat::TPixmap screen = plat::sdl::ReadBackBuffer();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->width, 40);
+    EXPECT_EQ(screen->ReadPixel(39, 29) & 0xFFFFFFu, 0x010203u);
+    plat::ResetPlatformState();
+}
+
+TEST(SdlWindow, DefaultDriverOpensQuietly) {
+    plat::UseSdlBackend();
+    plat::ResetPlatformState();
+    testing::internal::CaptureStderr();
+    const bool opened = plat::Graphics(40, 30);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(plat::GraphicsWidth(), 40);
+    EXPECT_EQ(plat::GraphicsHeight(), 30);
+    plat::EndGraphics();
+    EXPECT_FALSE(plat::sdl::ReadBackBuffer());
+    EXPECT_EQ(plat::sdl::RendererName(), "");
+}
+
+TEST(SdlWindow, ImageDrawnInOneWindowDrawsAgainInTheNext) {
+    plat::UseSdlBackend();
+    plat::ResetPlatformState();
+    plat::TImage img = MakeImage(1, 1, {kRed});
+    for (int window = 0; window < 3; ++window) {
+        ASSERT_TRUE(plat::Graphics(16, 16));
+        plat::Cls();
+        plat::DrawImage(img, 4, 4);
+        plat::TPixmap screen = plat::sdl::ReadBackBuffer();
+        ASSERT_TRUE(screen);
+        EXPECT_EQ(screen->ReadPixel(4, 4) & 0xFFFFFFu, kRed) << "window " << window;
+        plat::Flip(0);
+        plat::EndGraphics();
+    }
+    // The image outlives every renderer, and even the backend.
+    plat::UseSdlBackend();
+    img.reset();
+}
+
+TEST(SdlWindow, ImagesDyingWhileTheWindowIsOpenAreHarmless) {
+    plat::UseSdlBackend();
+    plat::ResetPlatformState();
+    ASSERT_TRUE(plat::Graphics(16, 16));
+    for (int level = 0; level < 50; ++level) {
+        plat::TImage img = MakeImage(2, 2, {kRed, kGreen, kBlue, kYellow});
+        plat::DrawImage(img, 0, 0);
+        plat::Flip(0);
+    }
+    plat::Cls();
+    plat::TImage last = MakeImage(1, 1, {kGreen});
+    plat::DrawImage(last, 1, 1);
+    plat::TPixmap screen = plat::sdl::ReadBackBuffer();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->ReadPixel(1, 1) & 0xFFFFFFu, kGreen);
+    plat::ResetPlatformState();
+}
+
+// Events pushed into SDL's queue arrive in the platform's input state.
+class SdlEvents : public SdlTest {
+protected:
+    static void Key(SDL_Keycode key, bool down, bool repeat = false) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.sym = key;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+    static void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+};
+
+TEST_F(SdlEvents, KeysArriveAsWindowsKeyCodes) {
+    const struct {
+        SDL_Keycode sdl;
+        int code;
+    } keys[] = {
+        {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32}, {SDLK_LEFT, 37}, {SDLK_UP, 38}, {SDLK_RIGHT, 39},
+        {SDLK_DOWN, 40},   {SDLK_RETURN, 13}, {SDLK_a, 65},   {SDLK_z, 90},  {SDLK_0, 48},
+        {SDLK_9, 57},
+    };
+    for (const auto& k : keys) {
+        Key(k.sdl, true);
+        EXPECT_TRUE(plat::KeyDown(k.code)) << k.code;
+        EXPECT_EQ(plat::KeyHit(k.code), 1) << k.code;
+        Key(k.sdl, false);
+        EXPECT_FALSE(plat::KeyDown(k.code)) << k.code;
+    }
+}
+
+TEST_F(SdlEvents, AutoRepeatIsNoNewPress) {
+    Key(SDLK_SPACE, true);
+    Key(SDLK_SPACE, true, true);
+    Key(SDLK_SPACE, true, true);
+    EXPECT_EQ(plat::KeyHit(plat::KEY_SPACE), 1);
+    EXPECT_TRUE(plat::KeyDown(plat::KEY_SPACE));
+}
+
+TEST_F(SdlEvents, UnknownKeysAreIgnored) {
+    Key(SDLK_F5, true);
+    Key(SDLK_LSHIFT, true);
+    for (int code = 0; code < 256; ++code) EXPECT_EQ(plat::KeyHit(code), 0) << code;
+}
+
+TEST_F(SdlEvents, MouseMovesAndButtons) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 17;
+    e.motion.y = 23;
+    Push(e);
+    EXPECT_EQ(plat::MouseX(), 17);
+    EXPECT_EQ(plat::MouseY(), 23);
+
+    const struct {
+        Uint8 sdl;
+        int button;
+    } buttons[] = {{SDL_BUTTON_LEFT, 1}, {SDL_BUTTON_RIGHT, 2}, {SDL_BUTTON_MIDDLE, 3}};
+    for (const auto& b : buttons) {
+        SDL_Event d{};
+        d.type = SDL_MOUSEBUTTONDOWN;
+        d.button.button = b.sdl;
+        d.button.state = SDL_PRESSED;
+        Push(d);
+        EXPECT_TRUE(plat::MouseDown(b.button)) << b.button;
+        for (int other = 1; other <= 3; ++other) {
+            if (other == b.button) continue;
+            EXPECT_FALSE(plat::MouseDown(other)) << b.button << " " << other;
+        }
+        d.type = SDL_MOUSEBUTTONUP;
+        d.button.state = SDL_RELEASED;
+        Push(d);
+        EXPECT_FALSE(plat::MouseDown(b.button)) << b.button;
+    }
+}
+
+TEST_F(SdlEvents, CloseButtonAndQuitRequestClosingOnce) {
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    for (const SDL_Event& e : {close, quit}) {
+        Push(e);
+        EXPECT_TRUE(plat::AppTerminate());
+        EXPECT_FALSE(plat::AppTerminate());
+        // The window is still there.
+        plat::Cls();
+        EXPECT_TRUE(plat::sdl::ReadBackBuffer());
+    }
+}
+
+TEST_F(SdlEvents, ClockAdvancesAcrossASleep) {
+    const std::int64_t before = plat::MilliSecs();
+    plat::Delay(5);
+    EXPECT_GE(plat::MilliSecs() - before, 5);
+}
+
+}  // namespace
+}  // namespace sdltest
