@@ -68,12 +68,13 @@ TEST_F(MessageTest, WelcomeLineOpaqueFor100FramesThenFadesFor100) {
 TEST_F(MessageTest, AlphaStepsAreSinglePrecision) {
     TMessage::Create("x", 1, 2, 3, 0, 500);
     auto m = TMessage::list.Last();
+    // Each step rounds to float; a step in double would end near 1.613e-6 instead.
     for (int i = 0; i < 100; ++i) m->update();
-    EXPECT_GE(m->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(m->alpha, 1.00000095f);
     m->update();
-    EXPECT_LT(m->alpha, 1.0f);
+    EXPECT_FLOAT_EQ(m->alpha, 0.990000963f);
     for (int i = 0; i < 99; ++i) m->update();
-    EXPECT_GT(m->alpha, 0.0f);
+    EXPECT_FLOAT_EQ(m->alpha, 1.62422657e-06f);
     EXPECT_TRUE(TMessage::list.Contains(m.get()));
     m->update();
     EXPECT_FALSE(TMessage::list.Contains(m.get()));
