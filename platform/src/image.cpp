@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <istream>
 #include "internal.h"
 
 namespace plat {
@@ -38,6 +38,7 @@ bool SizeAllowed(long long w, long long h) {
 // --- PNG decoding ---------------------------------------------------------
 
 struct Decode {
+    std::istream* in = nullptr;  // file input, else the bytes below
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     std::size_t pos = 0;
@@ -58,6 +59,11 @@ void PngWarning(png_structp, png_const_charp) {}
 
 void PngRead(png_structp png, png_bytep out, png_size_t len) {
     auto* d = static_cast<Decode*>(png_get_io_ptr(png));
+    if (d->in) {
+        d->in->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(len));
+        if (static_cast<png_size_t>(d->in->gcount()) != len) png_error(png, "file is truncated");
+        return;
+    }
     if (len > d->size - d->pos) png_error(png, "file is truncated");
     std::memcpy(out, d->data + d->pos, len);
     d->pos += len;
@@ -66,7 +72,17 @@ void PngRead(png_structp png, png_bytep out, png_size_t len) {
 // Decodes into 8-bit RGBA. All state lives in *d, so nothing local changes
 // between setjmp and a longjmp from libpng.
 bool DecodePng(Decode* d) {
-    if (d->size < 8 || png_sig_cmp(d->data, 0, 8) != 0) {
+    unsigned char sig[8] = {};
+    bool have_sig = false;
+    if (d->in) {
+        d->in->read(reinterpret_cast<char*>(sig), 8);
+        have_sig = d->in->gcount() == 8;
+    } else if (d->size >= 8) {
+        std::memcpy(sig, d->data, 8);
+        d->pos = 8;
+        have_sig = true;
+    }
+    if (!have_sig || png_sig_cmp(sig, 0, 8) != 0) {
         d->error = "not a PNG file";
         return false;
     }
@@ -86,6 +102,7 @@ bool DecodePng(Decode* d) {
         return false;
     }
     png_set_read_fn(png, d, PngRead);
+    png_set_sig_bytes(png, 8);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_read_info(png, info);
     d->width = png_get_image_width(png, info);
@@ -139,9 +156,10 @@ void MaskBlack(Pixmap& pm) {
     }
 }
 
-TImage LoadPng(const void* data, std::size_t size, int flags, const std::string& name) {
+TImage LoadPng(std::istream* in, const void* data, std::size_t size, int flags, const std::string& name) {
     if (flags == -1) flags = DEFAULT_IMAGE_FLAGS;
     auto d = std::make_unique<Decode>();
+    d->in = in;
     d->data = static_cast<const unsigned char*>(data);
     d->size = data ? size : 0;
     if (!DecodePng(d.get())) {
@@ -196,12 +214,11 @@ TImage LoadImage(const std::string& path, int flags) {
         std::fprintf(stderr, "LoadImage: cannot open \"%s\"\n", path.c_str());
         return nullptr;
     }
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return LoadPng(bytes.data(), bytes.size(), flags, path);
+    return LoadPng(&in, nullptr, 0, flags, path);
 }
 
 TImage LoadImageFromMemory(const void* data, std::size_t size, int flags) {
-    return LoadPng(data, size, flags, "<memory>");
+    return LoadPng(nullptr, data, size, flags, "<memory>");
 }
 
 TImage CreateImage(int width, int height, int frames, int flags) {

@@ -52,6 +52,7 @@ void DrawImage(const TImage& img, float x, float y, int frame = 0);
 void DrawImageRect(const TImage& img, float x, float y, float w, float h, int frame = 0);
 // Rectangle in the current colour and alpha; the SetHandle handle lands at (x, y).
 void DrawRect(float x, float y, float w, float h);
+// Texts are std::string holding Latin-1 bytes, one byte per character (not UTF-8).
 // Text in the built-in font; its top-left corner at (x, y) minus the SetHandle handle.
 void DrawText(const std::string& text, float x, float y);
 int TextWidth(const std::string& text);
