@@ -153,3 +153,43 @@ TEST(ListDeep, LongListsAndLongRemovedChainsFreeWithoutRecursion) {
 }
 
 }  // namespace
+
+namespace {
+
+// An element whose destructor takes another element out of the same list.
+struct Linked {
+    TList<Linked>* list = nullptr;
+    std::shared_ptr<Linked> partner;
+    int* destroyed = nullptr;
+    ~Linked() {
+        ++*destroyed;
+        if (partner) list->Remove(partner);
+    }
+};
+
+TEST(ListReentry, ValueDestructorMayRemoveOtherElements) {
+    int destroyed = 0;
+    TList<Linked> list;
+    auto a = std::make_shared<Linked>(), b = std::make_shared<Linked>(), c = std::make_shared<Linked>();
+    for (auto& p : {a, b, c}) {
+        p->list = &list;
+        p->destroyed = &destroyed;
+        list.AddLast(p);
+    }
+    a->partner = b;
+    std::weak_ptr<Linked> wa = a;
+    a.reset();
+    b.reset();
+    int visited = 0;
+    for (auto p : list) {
+        ++visited;
+        if (p->partner) list.Remove(p);  // drops a, whose destructor removes b
+    }
+    EXPECT_TRUE(wa.expired());
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(visited, 2);  // a, then c
+    EXPECT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.First(), c);
+}
+
+}  // namespace

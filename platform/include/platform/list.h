@@ -100,8 +100,10 @@ public:
 private:
     void Unlink(Node* n) {
         std::shared_ptr<Node> keep = n->prev ? n->prev->next : head_;
+        // The value is released only when the links are consistent again,
+        // since its destructor may use this list.
+        Ptr dropped = std::move(n->value);
         n->removed = true;
-        n->value.reset();
         Node* p = n->prev;
         if (p) p->next = n->next; else head_ = n->next;
         if (n->next) {
