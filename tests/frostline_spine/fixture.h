@@ -83,7 +83,7 @@ public:
     // The nine pictures of start-up, small and opaque.
     void WriteImages(const std::string& skip = "") {
         for (const char* n : kImages)
-            if (skip != n) WritePng(dir_ / "gfx" / (std::string(n) + ".png"), 6, 4, 0xFFFFFFFFu);
+            if (skip != n) WritePng(dir_ / "gfx" / (std::string(n) + ".png"), 7, 5, 0xFFFFFFFFu);
     }
 
     // A level folder: settings text, a straight track along y = 300 from x 0
