@@ -44,7 +44,7 @@ TTimer CreateTimer(float hz) {
 int Timer::Wait() {
     Backend& b = CurrentBackend();
     b.PumpEvents();
-    if (!live) return 0;
+    if (!live || period_ms <= 0) return 0;
     for (;;) {
         const std::int64_t now = b.Millis();
         const std::int64_t ticks = (now - start_ms) / period_ms;

@@ -4,6 +4,7 @@
 #include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/image.h"
+#include "platform/input.h"
 #include "platform/timer.h"
 
 using namespace plat;
@@ -170,6 +171,20 @@ TEST_F(DrawTest, TextMetricsAndGlyphs) {
         EXPECT_GE(v.u, 0.0f);
         EXPECT_LE(v.u, 1.0f);
     }
+
+    // Scale and rotation apply to the text box and its glyphs like to a rect.
+    SetHandle(0, 0);
+    SetScale(2, 2);
+    SetRotation(90);
+    DrawText("Hi!", 100, 50);
+    const DrawCall& t = Last();
+    const float w2 = 2.0f * TextWidth("Hi!"), h2 = 2.0f * h;
+    ExpectCorners(t, {{100, 50}, {100, 50 + w2}, {100 - h2, 50 + w2}, {100 - h2, 50}});
+    for (const Vertex& v : t.glyphs) {
+        EXPECT_LE(v.x, 100.0f);
+        EXPECT_GE(v.x, 100.0f - h2);
+        EXPECT_GE(v.y, 50.0f - 4);
+    }
 }
 
 TEST_F(DrawTest, ClsAndFlipKeepRecordsBounded) {
@@ -220,6 +235,17 @@ TEST_F(DrawTest, FlipPacesToTheRefreshRateOnTheVirtualClock) {
     Flip(0);
     Flip(0);
     EXPECT_EQ(MilliSecs(), before);
+}
+
+TEST(DefaultBackend, DrawingWithoutAnyBackendIsRecorded) {
+    SetBackend(nullptr);
+    DrawRect(0, 0, 5, 5);
+    Cls();
+    Flip(-1);
+    EXPECT_EQ(KeyHit(KEY_SPACE), 0);
+    auto* rec = dynamic_cast<headless::Recorder*>(&CurrentBackend());
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->presents, 1);
 }
 
 }  // namespace
