@@ -12,8 +12,8 @@ struct At {
 };
 
 // 3 x 2 image with a different colour in every pixel, so any turn or mirror shows.
-plat::TImage SixColours() {
-    return MakeImage(3, 2, {kRed, kGreen, kBlue, kYellow, kCyan, kMagenta});
+plat::TImage SixColours(int flags) {
+    return MakeImage(3, 2, {kRed, kGreen, kBlue, kYellow, kCyan, kMagenta}, flags);
 }
 
 struct TransformCase {
@@ -22,13 +22,14 @@ struct TransformCase {
     float handle_x, handle_y;
     At red, blue, yellow;  // a screen pixel covered by image pixel (0,0), (2,0), (0,1)
     int area;              // pixels covered
+    int flags = 0;         // image flags: filtering must not smear an unscaled draw
 };
 
 class SdlTransform : public SdlTest, public ::testing::WithParamInterface<TransformCase> {};
 
 TEST_P(SdlTransform, ImagePixelsLandWhereTheTransformPutsThem) {
     const TransformCase& c = GetParam();
-    plat::TImage img = SixColours();
+    plat::TImage img = SixColours(c.flags);
     plat::SetImageHandle(img, c.handle_x, c.handle_y);
     plat::SetRotation(c.rotation);
     plat::SetScale(c.sx, c.sy);
@@ -54,7 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Scale first, then the turn.
         TransformCase{"mirrored_then_turned", 90, -1, 1, 0, 0, {19, 19}, {19, 17}, {18, 19}, 6},
         TransformCase{"scaled_2", 0, 2, 2, 0, 0, {21, 21}, {24, 20}, {20, 22}, 24},
-        TransformCase{"scaled_about_handle", 0, 2, 2, 1, 1, {18, 18}, {22, 18}, {18, 20}, 24}),
+        TransformCase{"scaled_about_handle", 0, 2, 2, 1, 1, {18, 18}, {22, 18}, {18, 20}, 24},
+        TransformCase{"filtered_turned_90", 90, 1, 1, 0, 0, {19, 20}, {19, 22}, {18, 20}, 6,
+                      plat::DEFAULT_IMAGE_FLAGS},
+        TransformCase{"filtered_mirrored_x", 0, -1, 1, 0, 0, {19, 20}, {17, 20}, {19, 21}, 6,
+                      plat::DEFAULT_IMAGE_FLAGS}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct BlendCase {
