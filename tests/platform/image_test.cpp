@@ -167,6 +167,11 @@ TEST_F(ImageTest, BrokenFilesGiveNoImage) {
     {
         auto b = good;
         b[idat + 9] ^= 0x55;  // data changed, CRC now wrong
+        cases.push_back({"changed data", b});
+    }
+    {
+        auto b = good;
+        b[ChunkAt(good, "IEND") - 1] ^= 0x01;  // data intact, its CRC wrong
         cases.push_back({"bad CRC", b});
     }
     {
@@ -174,6 +179,15 @@ TEST_F(ImageTest, BrokenFilesGiveNoImage) {
         for (std::size_t i = idat + 8; i + 4 < ChunkAt(good, "IEND"); ++i) b[i] = static_cast<unsigned char>(i * 37);
         FixCrc(b, idat);  // garbage compressed data with a correct CRC
         cases.push_back({"garbage data", b});
+    }
+    {
+        // Image data cut short inside a well-formed file (lengths and CRCs fit).
+        const std::uint32_t len = (good[idat] << 24) | (good[idat + 1] << 16) | (good[idat + 2] << 8) | good[idat + 3];
+        std::vector<unsigned char> b(good.begin(), good.begin() + idat + 8 + len / 2 + 4);
+        SetBE32(b, idat, len / 2);
+        FixCrc(b, idat);
+        b.insert(b.end(), good.begin() + ChunkAt(good, "IEND"), good.end());
+        cases.push_back({"short image data", b});
     }
     for (auto [w, h] : {std::pair<std::uint32_t, std::uint32_t>{100000, 1}, {16384, 16384}, {0, 4}, {0x7FFFFFFF, 0x7FFFFFFF}}) {
         auto b = good;
