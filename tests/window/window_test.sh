@@ -50,9 +50,11 @@ start_game() {
 }
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }
-exit_code() {  # waits for the game to end (bounded) and prints its code
-  wait_until 30 bash -c "! kill -0 $game_pid 2>/dev/null" || { echo timeout; return; }
-  wait "$game_pid"; echo $?; game_pid=""
+code=""
+exit_code() {  # waits for the game to end (bounded); its exit code goes to $code
+  code=timeout
+  wait_until 30 bash -c "! kill -0 $game_pid 2>/dev/null" || return 0
+  wait "$game_pid"; code=$?; game_pid=""
 }
 
 # Fraction of pixels in a window region (w h x y) that match an fx predicate.
@@ -116,7 +118,7 @@ frostline_play() {
   note "back in the start menu"
 
   click 400 400
-  code=$(exit_code)
+  exit_code
   [ "$code" = 0 ] || fail "Beenden: exit code $code, want 0"
   note "Beenden ok"
 }
@@ -141,7 +143,7 @@ frostline_close() {
     if wait_until 10 bash -c "! kill -0 $game_pid 2>/dev/null"; then ended=1; break; fi
   done
   [ -n "$ended" ] || fail "Beenden did not end the program"
-  code=$(exit_code); [ "$code" = 0 ] || fail "exit code $code, want 0"
+  exit_code; [ "$code" = 0 ] || fail "exit code $code, want 0"
 }
 
 hud_shown() { frac_above "$(region_frac 120 30 10 10 'r>0.85&&g>0.85&&b>0.85')" 0.03; }
@@ -157,7 +159,7 @@ sleighdrop_keys() {
   wait_until 10 present_below_sleigh || fail "Space dropped no present below the drop point"
   note "present dropped"
   xdotool keydown Escape
-  code=$(exit_code); xdotool keyup Escape 2>/dev/null
+  exit_code; xdotool keyup Escape 2>/dev/null
   [ "$code" = 0 ] || fail "Escape: exit code $code, want 0"
 }
 
@@ -165,7 +167,7 @@ sleighdrop_close() {
   start_game
   wait_until 60 hud_shown || fail "no heads-up text"
   "$xclose" "$wid"
-  code=$(exit_code)
+  exit_code
   [ "$code" = 0 ] || fail "close: exit code $code, want 0"
 }
 
