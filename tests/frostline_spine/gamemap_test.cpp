@@ -133,6 +133,15 @@ TEST_F(LevelTest, MissingSettingsArePlayedAsAllZeroWithAMessage) {
     EXPECT_EQ(TWire::CircleMode, 0);
     EXPECT_EQ(TWire::SwayMode, 0);
     EXPECT_EQ(Chain().size(), 200u);
+
+    // A folder in place of the settings file: the same.
+    fs::create_directory(Folder(1) / "setting.txt");
+    TGameMap::Level = 0;
+    TGameMap::ZapfenChance = 55;
+    testing::internal::CaptureStderr();
+    TGameMap::Load();
+    EXPECT_EQ(GameMessages(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_EQ(TGameMap::ZapfenChance, 0);
 }
 
 TEST_F(LevelTest, MissingTrackPictureEndsTheProgramNamingTheFolder) {

@@ -295,6 +295,14 @@ TEST(TrackCache, AFailedWriteLeavesTheOldCacheAsItWas) {
     EXPECT_NE(why.find("data.txt.tmp"), std::string::npos) << why;
     EXPECT_EQ(spine::ReadBytes(tmp.path() / "data.txt"), "old cache");
 
+    // A write that fails part-way (a full disk) leaves the old cache too.
+    spine::fs::remove(tmp.path() / "data.txt.tmp");
+    spine::fs::create_symlink("/dev/full", tmp.path() / "data.txt.tmp");
+    std::vector<CacheRecord> many(5000, CacheRecord{1, 2, 3, 4});
+    EXPECT_FALSE(WriteTrackCache("data.txt", many, why));
+    EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
+    EXPECT_EQ(spine::ReadBytes(tmp.path() / "data.txt"), "old cache");
+
     // A folder in place of the cache: nothing can replace it; no temporary file stays.
     spine::fs::remove(tmp.path() / "data.txt.tmp");
     spine::fs::create_directory(tmp.path() / "cache_dir");
