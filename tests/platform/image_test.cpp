@@ -44,6 +44,26 @@ TEST_F(ImageTest, MaskingMakesBlackTransparentWithNeighbourAverage) {
     EXPECT_EQ(p.ReadPixel(4, 1), 0xFFC80000u);
 }
 
+TEST_F(ImageTest, MaskingFringeOfADiagonalStroke) {
+    // White diagonal on black: pixels touching it only at a corner take its colour,
+    // pixels not touching it stay black; all black pixels become transparent.
+    const int n = 5;
+    std::vector<std::uint32_t> px(n * n, K);
+    for (int i = 0; i < n; ++i) px[i * n + i] = W;
+    ASSERT_TRUE(testutil::WriteRgbPng(dir.File("diag.png"), n, n, px));
+    TImage img = LoadImage(dir.File("diag.png"));
+    ASSERT_TRUE(img);
+    const Pixmap& p = *img->pixmaps[0];
+    for (int y = 0; y < n; ++y) {
+        for (int x = 0; x < n; ++x) {
+            SCOPED_TRACE(testing::Message() << x << "," << y);
+            const int d = x > y ? x - y : y - x;
+            const std::uint32_t want = d == 0 ? 0xFFFFFFFFu : d <= 2 ? 0x00FFFFFFu : 0u;
+            EXPECT_EQ(p.ReadPixel(x, y), want);
+        }
+    }
+}
+
 TEST_F(ImageTest, MaskingAveragesMixedNeighboursInWholeNumbers) {
     // Black centre surrounded by red 255, green 100 and blue 1: sums divided by 3.
     const int w = 3, h = 3;
