@@ -179,6 +179,21 @@ TEST(Walk, ReachIs200Included) {
     pts = Points(Walk(GridOf(130, 170, {{0, 0}, {120, 160}})));
     ASSERT_EQ(pts.size(), 3u);
     EXPECT_EQ(pts[1], (std::pair<Float, Float>{120, 160}));
+    // Straight down and straight up.
+    pts = Points(Walk(GridOf(10, 220, {{0, 10}, {2, 10}, {2, 210}})));
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_EQ(pts[2], (std::pair<Float, Float>{2, 210}));
+    pts = Points(Walk(GridOf(10, 220, {{0, 210}, {2, 210}, {2, 10}})));
+    ASSERT_EQ(pts.size(), 4u);
+    EXPECT_EQ(pts[2], (std::pair<Float, Float>{2, 10}));
+    // Straight left: along row 100, down column 202, then back to (2, 300).
+    auto dots = spine::Row(100, 0, 202);
+    for (int y = 102; y <= 300; y += 2) dots.push_back({202, y});
+    dots.push_back({2, 300});
+    pts = Points(Walk(GridOf(210, 310, dots)));
+    ASSERT_GE(pts.size(), 3u);
+    EXPECT_EQ(pts[pts.size() - 3], (std::pair<Float, Float>{202, 300}));
+    EXPECT_EQ(pts[pts.size() - 2], (std::pair<Float, Float>{2, 300}));
 }
 
 TEST(Walk, NothingInReachGivesOnlyTheClosingSegment) {
