@@ -1,6 +1,5 @@
 // Chain motion and wire drawing.
 #include <cmath>
-#include <cstring>
 #include <sstream>
 #include <string>
 
@@ -12,13 +11,12 @@ namespace {
 struct SegState {
     float X1, Y1, X2, Y2, Angle, Dist, GlibAngle;
     Byte Dir;
+    bool operator==(const SegState&) const = default;
 };
 
 SegState StateOf(const WirePtr& w) {
     return {w->X1, w->Y1, w->X2, w->Y2, w->Angle, w->Dist, w->GlibAngle, w->Dir};
 }
-
-bool SameBits(const SegState& a, const SegState& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // A chain with bends, so that re-aiming has something to do.
 std::vector<WirePtr> BentChain(int n) {
@@ -36,7 +34,7 @@ TEST_F(WireMotion, StaticLevelChangesNothing) {
     for (auto& w : chain) before.push_back(StateOf(w));
     const float cx = car->X, cy = car->Y;
     for (int f = 0; f < 50; ++f) chain[0]->Update();
-    for (size_t i = 0; i < chain.size(); ++i) EXPECT_TRUE(SameBits(before[i], StateOf(chain[i]))) << "segment " << i;
+    for (size_t i = 0; i < chain.size(); ++i) EXPECT_EQ(before[i], StateOf(chain[i])) << "segment " << i;
     EXPECT_EQ(cx, car->X);
     EXPECT_EQ(cy, car->Y);
 }
