@@ -200,6 +200,12 @@ TEST_F(DrawTest, ClsAndFlipKeepRecordsBounded) {
     EXPECT_EQ(rec->clears, 50);
     EXPECT_EQ(rec->DrawsOf(img).size(), 10u);
     EXPECT_EQ(rec->FindImage(img)->x, 0.0f);
+    DrawText("Punkte: 12", 5, 6);
+    Flip(0);
+    ASSERT_TRUE(rec->FindText("te: 1"));
+    EXPECT_EQ(rec->FindText("te: 1")->y, 6.0f);
+    EXPECT_FALSE(rec->FindText("Zeit"));
+    EXPECT_FALSE(rec->FindImage(img));
 }
 
 TEST_F(DrawTest, FlipPacesToTheRefreshRateOnTheVirtualClock) {
