@@ -54,7 +54,6 @@ TEST_F(LevelTest, SettingsLines) {
         {"5\n-2\n1\n4\n", -2, 1, 0},  {"5\n$1F\n%10\n", 31, 0, 1},      {"x\n3 obstacles\n 2 sway\n", 3, 0, 1},
     };
     for (const auto& c : cases) {
-        spine::WriteText(Folder(1) / "setting.txt", c.text);
         tmp.WriteLevel(1, c.text, 10);
         // Modes left over from the previous load must be cleared.
         TWire::CircleMode = 1;
