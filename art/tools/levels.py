@@ -57,13 +57,47 @@ def write(path, text):
 
 
 def track_svg(lv, pts):
-    d = "M" + " L".join("%d %.1f" % (x, y) for x, y in pts)
-    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="{lv['width']}" height="{lv['height']}" viewBox="0 0 {lv['width']} {lv['height']}">
-  <!-- Level {lv['n']} wire: one left-to-right stroke from column 0 to the right edge,
-       4 px wide, hard edges, on a transparent background. The game traces it. -->
-  <path d="{d}" fill="none" stroke="#ffffff" stroke-width="4" stroke-linecap="butt" stroke-linejoin="round" shape-rendering="crispEdges"/>
+    """The wire as pixel columns. The tracer samples even columns and rows
+    only, so every even column holds exactly one sampled dot (a 2 x 2 block
+    at the even row nearest the curve) and the odd column after it fills the
+    rise to the next block: one dot per sampled column keeps the traced chain
+    a clean run of 2-px steps, and the odd fill draws a continuous stroke."""
+    w = lv["width"]
+    ys = {}
+    for x in range(0, w, 2):
+        y = track_at(pts, x)
+        ys[x] = int(round(y / 2.0)) * 2
+    d = []
+    for x in range(0, w, 2):
+        d.append(f"M{x} {ys[x]}h1v2h-1z")
+        if x + 1 < w:
+            nxt = ys.get(x + 2, ys[x])
+            top, bot = min(ys[x], nxt), max(ys[x], nxt) + 2
+            d.append(f"M{x + 1} {top}h1v{bot - top}h-1z")
+    return f"""<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{lv['height']}" viewBox="0 0 {w} {lv['height']}">
+  <!-- Level {lv['n']} wire, traced by the game: one left-to-right stroke, at least
+       2 px wide, from column 0 to the right edge, hard edges, on a transparent
+       background. Each even column holds one 2 x 2 block; the odd column after
+       it joins that block to the next. -->
+  <path d="{''.join(d)}" fill="#ffffff" shape-rendering="crispEdges"/>
 </svg>
 """
+
+
+def track_at(pts, x):
+    """The wire's y at x, between the polyline's points."""
+    lo, hi = 0, len(pts) - 1
+    while hi - lo > 1:
+        mid = (lo + hi) // 2
+        if pts[mid][0] <= x:
+            lo = mid
+        else:
+            hi = mid
+    (x1, y1), (x2, y2) = pts[lo], pts[hi]
+    if x2 == x1:
+        return y1
+    t = min(1.0, max(0.0, (x - x1) / (x2 - x1)))
+    return y1 + (y2 - y1) * t
 
 
 THEMES = {
