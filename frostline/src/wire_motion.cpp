@@ -27,7 +27,7 @@ void DrawWirePiece(Float x, Float y) {
     plat::DrawImage(TWire::WireImage, x - ScrollX, y - ScrollY, 0);
     plat::SetColor(0, 0, 0);
     plat::SetAlpha(0.255f);
-    plat::DrawImage(TWire::WireImage, x + 4 - ScrollX, y + 8 - ScrollY, 0);
+    plat::DrawImage(TWire::WireImage, x - ScrollX + 4, y - ScrollY + 8, 0);
     plat::SetAlpha(1.0f);
     plat::SetColor(255, 255, 255);
 }
