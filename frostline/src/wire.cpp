@@ -1,5 +1,6 @@
 // Track segments: construction, linking, class statics and the geometry helpers.
 #include <cmath>
+#include <numbers>
 
 #include "game.h"
 
@@ -16,7 +17,7 @@ Float GetAngle(Float X1, Float Y1, Float X2, Float Y2) {
     const double dx = static_cast<double>(X1) - static_cast<double>(X2);
     const double dy = static_cast<double>(Y1) - static_cast<double>(Y2);
     // The x difference goes where atan2 expects y: 0 points right, 90 down.
-    const double a = std::atan2(dx, dy) * (180.0 / M_PI);
+    const double a = std::atan2(dx, dy) * (180.0 / std::numbers::pi);
     return static_cast<Float>(std::fmod(450.0 - a, 360.0));
 }
 
@@ -26,8 +27,8 @@ Float getdistance(Float x1, Float y1, Float x2, Float y2) {
     return static_cast<Float>(std::sqrt(dx * dx + dy * dy));
 }
 
-double SinD(double deg) { return std::sin(deg * (M_PI / 180.0)); }
-double CosD(double deg) { return std::cos(deg * (M_PI / 180.0)); }
+double SinD(double deg) { return std::sin(deg * (std::numbers::pi / 180.0)); }
+double CosD(double deg) { return std::cos(deg * (std::numbers::pi / 180.0)); }
 
 WirePtr TWire::New() {
     auto w = std::make_shared<TWire>();
