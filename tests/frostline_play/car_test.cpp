@@ -405,5 +405,15 @@ TEST_F(CarLevelChange, LevelEndsInTheUpdateThatReachesTheLastSegment) {
     }
 }
 
+TEST_F(CarLevelChange, StandingOnTheLastSegmentEndsTheLevelAtOnce) {
+    // A three-segment chain: the game's start segment is already the last.
+    auto chain = StraightChain(3, 0, 300, 10, 0);
+    TGameMap::FirstWire = chain[0];
+    auto p = PlayerOn(chain[2]);
+    p->Update();
+    EXPECT_EQ(1, TGameMap::Level);
+    EXPECT_EQ(TGameMap::FirstWire->Child, p->CurrentWire);
+}
+
 }  // namespace
 }  // namespace playtest
