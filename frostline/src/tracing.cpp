@@ -40,6 +40,15 @@ void TakeStart(DotGrid& g, TraceFloat& lastX, TraceFloat& lastY) {
 
 }  // namespace
 
+// A traced chain lies inside its picture (at most 16384 pixels a side), so a
+// cache coordinate far beyond that was not written by a trace. Refusing it
+// keeps every position of the level small enough that the car, the camera and
+// the obstacles never overflow a float distance or an Int conversion.
+namespace {
+constexpr TraceFloat kMaxCacheCoordinate = 1e7f;
+bool InCacheRange(TraceFloat v) { return v >= -kMaxCacheCoordinate && v <= kMaxCacheCoordinate; }
+}  // namespace
+
 std::size_t DotGrid::Count() const {
     std::size_t n = 0;
     for (auto d : dots) n += d;
@@ -198,6 +207,11 @@ bool ReadTrackCache(const plat::TStream& in, std::vector<CacheRecord>& out, std:
             r.Y2 = plat::ReadFloat(in);
             if (!std::isfinite(r.X1) || !std::isfinite(r.Y1) || !std::isfinite(r.X2) || !std::isfinite(r.Y2)) {
                 why = "holds a coordinate that is not a finite number (record " + std::to_string(out.size() + 1) + ")";
+                out.clear();
+                return false;
+            }
+            if (!InCacheRange(r.X1) || !InCacheRange(r.Y1) || !InCacheRange(r.X2) || !InCacheRange(r.Y2)) {
+                why = "holds a coordinate beyond +-10000000 (record " + std::to_string(out.size() + 1) + ")";
                 out.clear();
                 return false;
             }

@@ -48,7 +48,7 @@ std::int32_t ParseSettingNumber(const std::string& line);
 
 // Reads a whole cache stream. False (with the reason in `why`) when it cannot
 // be used: empty, not a whole number of 16-byte records, fewer than three
-// records, or a coordinate that is not finite.
+// records, or a coordinate that is not finite or lies beyond +-1e7.
 bool ReadTrackCache(const plat::TStream& in, std::vector<CacheRecord>& out, std::string& why);
 
 // Writes the records to a temporary file beside `path` and renames it over

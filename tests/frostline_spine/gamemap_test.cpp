@@ -190,7 +190,7 @@ TEST_F(LevelTest, UnusableCacheIsTracedAgainAndRewritten) {
     const std::string one = rec(0, 300, 2, 300);
     const std::string cases[] = {
         "", std::string(17, 'x'), one, one + one, one + rec(2, 300, std::numeric_limits<float>::quiet_NaN(), 0) + one,
-        one + one + one + "abc",
+        one + one + one + "abc", one + rec(2, 300, 1e30f, -1e30f) + one,
     };
     for (const auto& bytes : cases) {
         spine::WriteText(Folder(1) / "data.txt", bytes);

@@ -286,6 +286,11 @@ TEST(TrackCache, UnusableCachesAreRefusedWithAReason) {
         {good + good + rec(2, nan, 4, 300), "NaN"},
         {good + rec(inf, 0, 0, 0) + good, "infinity"},
         {good + good + rec(0, 0, -inf, 0), "minus infinity"},
+        // Finite but far beyond any traced picture: a car or an obstacle there
+        // would overflow its Int position in the collision test.
+        {good + rec(2, 300, 1e30f, 300) + good, "1e30"},
+        {good + good + rec(0, -1.0000001e7f, 2, 300), "just below -1e7"},
+        {rec(std::numeric_limits<float>::max(), 0, 0, 0) + good + good, "largest float"},
     };
     for (const auto& [bytes, name] : cases) {
         std::vector<CacheRecord> out{{1, 2, 3, 4}};
@@ -298,6 +303,10 @@ TEST(TrackCache, UnusableCachesAreRefusedWithAReason) {
     std::string why;
     const std::string three = good + good + good;
     EXPECT_TRUE(ReadTrackCache(plat::ReadMemory(three.data(), three.size()), out, why)) << why;
+    EXPECT_EQ(out.size(), 3u);
+    // The bound itself is still a usable coordinate.
+    const std::string edge = good + rec(2, 300, 1e7f, -1e7f) + good;
+    EXPECT_TRUE(ReadTrackCache(plat::ReadMemory(edge.data(), edge.size()), out, why)) << why;
     EXPECT_EQ(out.size(), 3u);
 }
 
