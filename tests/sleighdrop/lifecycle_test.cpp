@@ -1,0 +1,118 @@
+// Frame-level timing of the objects and the bounds of every list over a long run.
+#include "support.h"
+
+using namespace sdtest;
+using sleigh::TArgue;
+using sleigh::THouse;
+using sleigh::TMessage;
+using sleigh::TPlayerState;
+using sleigh::TPresent;
+using sleigh::TSnowflake;
+
+namespace {
+
+class LifecycleTest : public GameTest {};
+
+TEST_F(LifecycleTest, HousesComeEvery101Frames505Apart) {
+    Start();
+    TPlayerState::time = 1000.0f;
+    std::vector<int> madeIn;
+    std::shared_ptr<THouse> last;
+    for (int n = 1; n <= 520; ++n) {
+        std::shared_ptr<THouse> before = THouse::list.Last();
+        Frame();
+        if (THouse::list.Last() != before) {
+            madeIn.push_back(n);
+            if (before) {
+                EXPECT_EQ(before->x, 490);  // seen at 495 before the frame, then scrolled
+            }
+            EXPECT_EQ(THouse::list.Last()->x, 995);
+        }
+    }
+    ASSERT_EQ(madeIn.size(), 6u);
+    EXPECT_EQ(madeIn[0], 1);
+    for (size_t i = 1; i < madeIn.size(); ++i) EXPECT_EQ(madeIn[i] - madeIn[i - 1], 101) << i;
+}
+
+// A "-10s" made in the frame in which the clock runs out: that frame does not
+// scroll, so it stays at the fall-out x, and it is gone one frame before the
+// game-over lines.
+TEST_F(LifecycleTest, FallOutInTheLastFrameIsNeverScrolledAndLeavesFirst) {
+    Start();
+    rec().Tap(plat::KEY_SPACE);
+    Frames(75);
+    THouse::list.Clear();
+    TArgue::list.Clear();
+    TMessage::list.Clear();
+    TPlayerState::time = 5.0f;
+    std::shared_ptr<TMessage> fail;
+    int frames = 0, failLast = 0, overLast = 0;
+    rec().on_present = [&](int) {
+        ++frames;
+        if (!fail)
+            for (auto m : TMessage::list)
+                if (m->text == "-10s") fail = m;
+        if (const auto* t = FindText(rec().presented, "-10s")) {
+            failLast = frames;
+            EXPECT_EQ(t->x, 435.0f);
+        }
+        if (FindText(rec().presented, "Game over")) overLast = frames;
+    };
+    auto code = ExitCodeOf([&] { Frame(); });
+    ASSERT_TRUE(code.has_value());
+    ASSERT_NE(fail, nullptr);
+    EXPECT_EQ(frames, 201);
+    EXPECT_EQ(overLast, 200);
+    EXPECT_EQ(failLast, 199);
+}
+
+TEST_F(LifecycleTest, NewFlakeIsDrawnAtTheTopInItsFrameAndFallsFromTheNext) {
+    Start();
+    auto leaving = TSnowflake::list.First();
+    leaving->y = 680.0f;
+    Frame();
+    EXPECT_FALSE(TSnowflake::list.Contains(leaving.get()));
+    auto f = TSnowflake::list.Last();
+    EXPECT_EQ(f->y, 0.0f);
+    const auto d = DrawsOf(rec().presented, f->image);
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]->y, 0.0f);
+    Frame();
+    EXPECT_EQ(f->y, 1.0f);
+}
+
+// A long game with a present dropped every few frames: every list stays
+// within its bound and every object that left its list is freed.
+TEST_F(LifecycleTest, LongRunKeepsEveryListBoundedAndFreesWhatLeft) {
+    Start();
+    size_t houses = 0, presents = 0, messages = 0, bubbles = 0, flakes = 0;
+    std::vector<std::weak_ptr<THouse>> goneHouses;
+    std::shared_ptr<THouse> newest;
+    for (int n = 1; n <= 60000; ++n) {
+        TPlayerState::time = 1000.0f;
+        if (n % 7 == 0) rec().Tap(plat::KEY_SPACE);
+        Frame();
+        if (THouse::list.Last() != newest) {
+            if (newest) goneHouses.push_back(newest);
+            newest = THouse::list.Last();
+        }
+        houses = std::max(houses, THouse::list.Count());
+        presents = std::max(presents, TPresent::list.Count());
+        messages = std::max(messages, TMessage::list.Count());
+        bubbles = std::max(bubbles, TArgue::list.Count());
+        flakes = std::max(flakes, TSnowflake::list.Count());
+    }
+    EXPECT_GT(TPlayerState::score, 0);
+    EXPECT_LE(houses, 3u);
+    EXPECT_LE(presents, 76u);
+    // One message per present, made within 76 updates of its drop, alive for 201.
+    EXPECT_LE(messages, 2u + (76u + 201u) / 7 + 1);
+    EXPECT_LE(bubbles, 12u);
+    EXPECT_EQ(flakes, 50u);
+    // Houses long gone (all but the last few) are freed with their bubbles.
+    size_t alive = 0;
+    for (const auto& w : goneHouses) alive += !w.expired();
+    EXPECT_LE(alive, 4u);
+}
+
+}  // namespace
