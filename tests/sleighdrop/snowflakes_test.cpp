@@ -136,6 +136,42 @@ TEST_F(SnowflakeTest, BranchPointsBStayOutOfTheLastRowAndColumn) {
     EXPECT_GT(bRejected, 0);
 }
 
+// A branch coordinate just below 0 truncates to 0 and passes the bounds test,
+// so the big flakes reach into the first row or column.
+TEST_F(SnowflakeTest, BranchCoordinateJustBelowZeroLandsInTheFirstRowOrColumn) {
+    int found = 0;
+    for (int size : {24, 25})
+        for (int arms = 5; arms <= 8; ++arms) {
+            const auto p = DrawFlake(size, arms);
+            const int h = size / 2;
+            for (int i = 1; i <= arms; ++i) {
+                const float A = static_cast<float>(i * (360 / arms));
+                const int px = static_cast<int>(h + sleigh::SinD(A) * 10);
+                const int py = static_cast<int>(h + sleigh::CosD(A) * 10);
+                for (int k = 1; k <= 5; ++k) {
+                    struct Pt {
+                        double x, y;
+                        int limit;
+                    };
+                    const Pt pts[] = {
+                        {px - sleigh::CosD(A + 30.0f) * k, py + sleigh::SinD(A + 30.0f) * k, size},      // a
+                        {px + sleigh::CosD(A - 30.0f) * k, py - sleigh::SinD(A - 30.0f) * k, size - 1},  // b
+                    };
+                    for (const auto& pt : pts) {
+                        const bool xJustBelow = pt.x > -1.0 && pt.x < 0.0, yJustBelow = pt.y > -1.0 && pt.y < 0.0;
+                        if (!xJustBelow && !yJustBelow) continue;
+                        const int x = static_cast<int>(pt.x), y = static_cast<int>(pt.y);
+                        if (x < 0 || y < 0 || x >= pt.limit || y >= pt.limit) continue;
+                        ++found;
+                        EXPECT_EQ(p->ReadPixel(x, y), 0xFFFFFFFFu)
+                            << size << "/" << arms << " arm " << A << " k " << k << " at " << pt.x << "," << pt.y;
+                    }
+                }
+            }
+        }
+    EXPECT_GT(found, 20);
+}
+
 TEST_F(SnowflakeTest, CreateMakesACentredImageAndRandomXForZero) {
     int minX = 2000, maxX = -1;
     for (int i = 0; i < 20000; ++i) {
