@@ -81,6 +81,52 @@ TEST_F(LifecycleTest, NewFlakeIsDrawnAtTheTopInItsFrameAndFallsFromTheNext) {
     EXPECT_EQ(f->y, 1.0f);
 }
 
+// Every random draw reaches both of its bounds and nothing outside them.
+TEST_F(LifecycleTest, RandomDrawsCoverTheirWholeRange) {
+    struct Range {
+        const char* what;
+        int lo, hi;
+        int seenLo = 1 << 30, seenHi = -(1 << 30);
+        void See(int v) {
+            seenLo = std::min(seenLo, v);
+            seenHi = std::max(seenHi, v);
+        }
+    };
+    Range houseImage{"house imagenr", 0, 3}, houseY{"house y", 250, 420}, presentImage{"present imagenr", 0, 2},
+        bubbleImage{"bubble imagenr", 0, 2}, bubbleDx{"bubble x - house x", 50, 300},
+        bubbleDy{"bubble y - house y", 50, 300}, flakeSize{"flake size", 10, 25}, flakeSiny{"flake siny", 0, 360};
+    int bad = 0;
+    const int kHouses = 6000;
+    for (int i = 0; i < kHouses; ++i) {
+        auto h = THouse::New();
+        houseImage.See(h->imagenr);
+        houseY.See(h->y);
+        bad += h->badkids;
+        THouse::list.Clear();
+    }
+    for (auto a : TArgue::list) {
+        bubbleImage.See(a->imagenr);
+        bubbleDx.See(a->x - a->house->x);
+        bubbleDy.See(a->y - a->house->y);
+    }
+    for (int i = 0; i < 300; ++i) TPresent::Create(430, 120);
+    for (auto p : TPresent::list) presentImage.See(p->imagenr);
+    for (int i = 0; i < 3000; ++i) {
+        TSnowflake::Create(0, 0);
+        auto f = TSnowflake::list.Last();
+        flakeSize.See(f->image->width);
+        flakeSiny.See(f->siny);
+        TSnowflake::list.Clear();
+    }
+    for (const Range* r : {&houseImage, &houseY, &presentImage, &bubbleImage, &bubbleDx, &bubbleDy, &flakeSize,
+                           &flakeSiny}) {
+        EXPECT_EQ(r->seenLo, r->lo) << r->what;
+        EXPECT_EQ(r->seenHi, r->hi) << r->what;
+    }
+    EXPECT_EQ(TArgue::list.Count(), 3u * bad);
+    EXPECT_NEAR(bad, kHouses / 5, kHouses / 20);  // one in five
+}
+
 // A long game with a present dropped every few frames: every list stays
 // within its bound and every object that left its list is freed.
 TEST_F(LifecycleTest, LongRunKeepsEveryListBoundedAndFreesWhatLeft) {
