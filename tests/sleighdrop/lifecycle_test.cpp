@@ -127,6 +127,79 @@ TEST_F(LifecycleTest, RandomDrawsCoverTheirWholeRange) {
     EXPECT_NEAR(bad, kHouses / 5, kHouses / 20);  // one in five
 }
 
+// The draws of each maker come in a fixed order; replaying them from the same
+// seed gives the same values.
+TEST_F(LifecycleTest, RandomDrawsComeInTheirOrder) {
+    int withKids = 0;
+    for (int seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        THouse::list.Clear();
+        TArgue::list.Clear();
+        TSnowflake::list.Clear();
+        // House: image, y, the bad-kids roll, then per bubble image, x, y, alpha.
+        plat::SeedRnd(seed);
+        const int img = plat::Rand(0, 3), y = plat::Rand(250, 420), bad = plat::Rand(1, 5) == 1;
+        struct Bubble {
+            int img, x, y;
+            float alpha;
+        } bubbles[3] = {};
+        if (bad)
+            for (auto& b : bubbles) {
+                b.img = plat::Rand(0, 2);
+                b.x = plat::Rand(1050, 1300);
+                b.y = plat::Rand(y + 50, y + 300);
+                b.alpha = static_cast<float>(plat::Rnd(0.0, 1.0));
+            }
+        const int after = plat::Rand(0, 1 << 30);
+        plat::SeedRnd(seed);
+        auto h = THouse::New();
+        EXPECT_EQ(std::make_tuple(h->imagenr, h->y, h->badkids), std::make_tuple(img, y, bad));
+        ASSERT_EQ(TArgue::list.Count(), bad ? 3u : 0u);
+        int i = 0;
+        for (auto a : TArgue::list) {
+            EXPECT_EQ(std::make_tuple(a->imagenr, a->x, a->y, a->alpha),
+                      std::make_tuple(bubbles[i].img, bubbles[i].x, bubbles[i].y, bubbles[i].alpha));
+            ++i;
+        }
+        EXPECT_EQ(plat::Rand(0, 1 << 30), after);
+        withKids += bad;
+
+        // Reappearing bubble: x, then y.
+        if (bad) {
+            auto a = TArgue::list.First();
+            a->alpha = 0.005f;
+            plat::SeedRnd(seed);
+            const int rx = plat::Rand(h->x + 50, h->x + 300), ry = plat::Rand(h->y + 50, h->y + 300);
+            plat::SeedRnd(seed);
+            a->update();
+            EXPECT_EQ(std::make_pair(a->x, a->y), std::make_pair(rx, ry));
+        }
+
+        // Snowflakes at start: y, then the flake's size, x, turn phase and arm count.
+        plat::SeedRnd(seed);
+        struct Flake {
+            int y, size, x, siny;
+        } flakes[2];
+        for (auto& f : flakes) {
+            f.y = plat::Rand(0, 650);
+            f.size = plat::Rand(10, 25);
+            f.x = plat::Rand(0, 1000);
+            f.siny = plat::Rand(0, 360);
+            plat::Rand(5, 8);
+        }
+        plat::SeedRnd(seed);
+        TSnowflake::init();
+        i = 0;
+        for (auto f : TSnowflake::list) {
+            if (i == 2) break;
+            EXPECT_EQ(std::make_tuple(static_cast<int>(f->y), f->image->width, static_cast<int>(f->x), f->siny),
+                      std::make_tuple(flakes[i].y, flakes[i].size, flakes[i].x, flakes[i].siny));
+            ++i;
+        }
+    }
+    EXPECT_GT(withKids, 0);
+}
+
 // A long game with a present dropped every few frames: every list stays
 // within its bound and every object that left its list is freed.
 TEST_F(LifecycleTest, LongRunKeepsEveryListBoundedAndFreesWhatLeft) {
