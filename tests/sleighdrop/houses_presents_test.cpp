@@ -161,6 +161,20 @@ TEST_F(PresentTest, FallRowsAndFallOut) {
     EXPECT_EQ(std::make_tuple(m->state.r, m->state.g, m->state.b), std::make_tuple(255, 0, 0));
 }
 
+TEST_F(PresentTest, FallsOutOnlyBelowRow650) {
+    // The first update moves no row (speed below a pixel): the start row is the tested row.
+    for (const auto& [row, out] : {std::pair{650, false}, std::pair{651, true}}) {
+        TPresent::list.Clear();
+        TMessage::list.Clear();
+        TPlayerState::time = 50.0f;
+        TPresent::Create(430, row);
+        TPresent::updateAll();
+        EXPECT_EQ(TPresent::list.Count(), out ? 0u : 1u) << row;
+        EXPECT_EQ(TMessage::list.Count(), out ? 1u : 0u) << row;
+        EXPECT_EQ(TPlayerState::time, out ? 40.0f : 50.0f) << row;
+    }
+}
+
 TEST_F(PresentTest, YSpeedAndMovesAreExact) {
     TPresent::Create(430, 120);
     auto p = TPresent::list.First();
