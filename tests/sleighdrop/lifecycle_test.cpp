@@ -1,4 +1,7 @@
 // Frame-level timing of the objects and the bounds of every list over a long run.
+#include <algorithm>
+#include <set>
+
 #include "support.h"
 
 using namespace sdtest;
@@ -12,6 +15,44 @@ using sleigh::TSnowflake;
 namespace {
 
 class LifecycleTest : public GameTest {};
+
+// Back to front: background, heads-up text, presents, houses, sleigh, messages,
+// bubbles, snowflakes; each layer drawn at the frame's base state.
+TEST_F(LifecycleTest, FrameDrawsBackToFront) {
+    Start();
+    PutHouse(600, 300, 1);
+    TArgue::Create(THouse::list.Last());
+    rec().Tap(plat::KEY_SPACE);
+    Frame();
+    const auto& f = rec().presented;
+    auto layerOf = [&](const plat::DrawCall& c) -> int {
+        if (c.image == sleigh::screen->background) return 0;
+        if (c.kind == plat::DrawKind::Text && (c.text.rfind("Punkte: ", 0) == 0 || c.text.rfind("Zeit: ", 0) == 0))
+            return 1;
+        for (const auto& img : TPresent::images)
+            if (c.image == img) return 2;
+        for (const auto& img : THouse::images)
+            if (c.image == img) return 3;
+        if (c.image == sleigh::screen->sleigh->image) return 4;
+        if (c.kind == plat::DrawKind::Text) return 5;
+        for (const auto& img : TArgue::images)
+            if (c.image == img) return 6;
+        for (auto fl : TSnowflake::list)
+            if (c.image == fl->image) return 7;
+        return -1;
+    };
+    std::vector<int> layers;
+    for (const auto& c : f) layers.push_back(layerOf(c));
+    std::set<int> seen(layers.begin(), layers.end());
+    EXPECT_EQ(seen, (std::set<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end()));
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (layers[i] == 5 || layers[i] == 6 || layers[i] == 7) continue;  // these set their own
+        EXPECT_EQ(std::make_tuple(f[i].state.r, f[i].state.g, f[i].state.b), std::make_tuple(255, 255, 255)) << i;
+        EXPECT_EQ(f[i].state.alpha, 1.0f) << i;
+        EXPECT_EQ(f[i].state.rotation, 0.0f) << i;
+    }
+}
 
 TEST_F(LifecycleTest, HousesComeEvery101Frames505Apart) {
     Start();
