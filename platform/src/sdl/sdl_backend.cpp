@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/app.h"
 #include "platform/backend.h"
 #include "platform/sdl.h"
@@ -44,6 +48,7 @@ public:
     SDL_ScaleMode scale_mode = SDL_ScaleModeNearest;
     SDL_BlendMode blend_mode = SDL_BLENDMODE_BLEND;
     SDL_Color tint{255, 255, 255, 255};  // colour and alpha mod, used by copies only
+    bool opaque = false;  // no texel with alpha below 255, as last uploaded
 
 private:
     std::weak_ptr<sdl_detail::RendererLife> owner_;
@@ -99,6 +104,63 @@ SDL_BlendMode BlendModeFor(int blend, bool transparent_texels) {
         case MASKBLEND:
         case ALPHABLEND:
         default: return SDL_BLENDMODE_BLEND;
+    }
+}
+
+// x / 255 for x up to 65535, without a division.
+inline Uint32 Div255(Uint32 x) { return (x * 0x8081u) >> 23; }
+
+// One row of texels (ARGB) onto window pixels (XRGB) as SDL's generic copy
+// does it: colour and alpha times the tint, each / 255 rounded down; blended,
+// the colour times its alpha / 255 plus the pixel times (255 - alpha) / 255.
+void CopyRow(const Uint32* src, Uint32* out, int n, SDL_Color tint, bool blend) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tint16 = _mm_setr_epi16(tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r, tint.a);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    // Two pixels as 16-bit channels b, g, r, a.
+    const auto div255 = [](__m128i v) {
+        return _mm_srli_epi16(_mm_mulhi_epu16(v, _mm_set1_epi16(static_cast<short>(0x8081))), 7);
+    };
+    const auto mix = [&](__m128i s, __m128i d) {
+        s = div255(_mm_mullo_epi16(s, tint16));
+        if (!blend) return s;
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        // At alpha 255 the product / 255 is the colour itself, as SDL leaves it.
+        const __m128i premultiplied = div255(_mm_mullo_epi16(s, a));
+        return _mm_add_epi16(premultiplied, div255(_mm_mullo_epi16(d, _mm_sub_epi16(full, a))));
+    };
+    for (; i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (blend && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alpha), zero)) == 0xFFFF)
+            continue;  // four clear texels leave the colours as they are
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i lo = mix(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = mix(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(_mm_packus_epi16(lo, hi), colour));
+    }
+#endif
+    const Uint32 mr = tint.r, mg = tint.g, mb = tint.b, ma = tint.a;
+    for (; i < n; ++i) {
+        const Uint32 s = src[i];
+        Uint32 sr = Div255(((s >> 16) & 0xFF) * mr);
+        Uint32 sg = Div255(((s >> 8) & 0xFF) * mg);
+        Uint32 sb = Div255((s & 0xFF) * mb);
+        if (blend) {
+            const Uint32 sa = Div255((s >> 24) * ma);
+            if (sa == 0) continue;  // leaves the colour as it is
+            sr = Div255(sr * sa);
+            sg = Div255(sg * sa);
+            sb = Div255(sb * sa);
+            const Uint32 d = out[i], keep = 255 - sa;
+            sr += Div255(keep * ((d >> 16) & 0xFF));
+            sg += Div255(keep * ((d >> 8) & 0xFF));
+            sb += Div255(keep * (d & 0xFF));
+        }
+        out[i] = (sr << 16) | (sg << 8) | sb;
     }
 }
 
@@ -396,10 +458,74 @@ private:
         const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
         const float y0 = std::min(c[0].y, c[2].y);
         const SDL_FRect dst{angle == 0 ? x0 : x1, y0, w, h};
+        // An opaque texture at full alpha blends to its own colours: a plain
+        // copy gives the same pixels and costs far less.
+        if (bt.blend_mode == SDL_BLENDMODE_BLEND && bt.opaque && tint.a == 255) {
+            SDL_SetTextureBlendMode(bt.texture(), SDL_BLENDMODE_NONE);
+            bt.blend_mode = SDL_BLENDMODE_NONE;
+        }
+        if (angle == 0 && flip == SDL_FLIP_NONE && CopyTexels(bt, dst, tint)) return true;
         const SDL_FPoint pivot{0, 0};
         SetTextureTint(bt, tint);
         SDL_RenderCopyExF(renderer_, bt.texture(), nullptr, &dst, angle, &pivot,
                           static_cast<SDL_RendererFlip>(flip));
+        return true;
+    }
+
+    static bool Opaque(const Pixmap& pm, int stride) {
+        for (int y = 0; y < pm.height; ++y) {
+            const std::uint32_t* row = pm.pixels.data() + static_cast<std::size_t>(y) * stride;
+            std::uint32_t all = 0xFF000000u;
+            for (int x = 0; x < pm.width; ++x) all &= row[x];
+            if (all != 0xFF000000u) return false;
+        }
+        return true;
+    }
+
+    // SDL copies an unscaled texture texel by texel in generic code when it is
+    // tinted or the texture holds alpha but the window does not. This does the
+    // same integer arithmetic on the same rectangle (the position cut to whole
+    // pixels toward zero, clipped to the window), so the pixels come out the
+    // same, several texels at a time. Copies (blend none) and tinted blends
+    // only: an untinted blend has SDL's own fast loop. False: not such a copy
+    // here; SDL draws it.
+    bool CopyTexels(BackendTexture& bt, const SDL_FRect& dst, SDL_Color tint) {
+        const bool blend = bt.blend_mode == SDL_BLENDMODE_BLEND;
+        const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
+        if (!(bt.blend_mode == SDL_BLENDMODE_NONE || (blend && tinted))) return false;
+        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(bt.texture(), &format, &access, &tw, &th) != 0 ||
+            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
+            return false;
+        if (!(std::fabs(dst.x) < 1e9f && std::fabs(dst.y) < 1e9f)) return false;
+        if (static_cast<int>(dst.w) != tw || static_cast<int>(dst.h) != th) return false;
+        SDL_RenderFlush(renderer_);  // what came before lies underneath
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
+        void* texels = nullptr;
+        int texel_pitch = 0;
+        if (SDL_LockTexture(bt.texture(), nullptr, &texels, &texel_pitch) != 0) return false;
+
+        int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+        int sx = 0, sy = 0, w = tw, h = th;
+        if (x < 0) sx = -x, w += x, x = 0;
+        if (y < 0) sy = -y, h += y, y = 0;
+        w = std::min(w, surface->w - x);
+        h = std::min(h, surface->h - y);
+        const bool must_lock = SDL_MUSTLOCK(surface);
+        if (w > 0 && h > 0 && (!must_lock || SDL_LockSurface(surface) == 0)) {
+            for (int row = 0; row < h; ++row) {
+                const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(texels) +
+                                                                  (sy + row) * texel_pitch) + sx;
+                auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
+                                                      (y + row) * surface->pitch) + x;
+                CopyRow(src, out, w, tint, blend);
+            }
+            if (must_lock) SDL_UnlockSurface(surface);
+        }
+        SDL_UnlockTexture(bt.texture());
         return true;
     }
 
@@ -416,8 +542,10 @@ private:
         bool upload = img->dirty[frame];
         if (!slot || !slot->Fits(life_, pm->width, pm->height) || (!slot->texture() && upload)) {
             slot.reset();  // frees the old texture before making the new one
-            SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                 SDL_TEXTUREACCESS_STATIC, pm->width, pm->height);
+            // Streaming on the software renderer: our own copy loop reads the texels.
+            SDL_Texture* tex = SDL_CreateTexture(
+                renderer_, SDL_PIXELFORMAT_ARGB8888,
+                software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC, pm->width, pm->height);
             if (!tex) {
                 std::fprintf(stderr, "platform: cannot make a texture of %d x %d pixels: %s\n",
                              pm->width, pm->height, SDL_GetError());
@@ -441,6 +569,9 @@ private:
                 SDL_UpdateTexture(tex, nullptr, pm->pixels.data(), pitch) != 0) {
                 std::fprintf(stderr, "platform: cannot update a texture of %d x %d pixels: %s\n",
                              pm->width, pm->height, SDL_GetError());
+                slot->opaque = false;
+            } else {
+                slot->opaque = Opaque(*pm, pitch / 4);
             }
             img->dirty[frame] = false;
         }

@@ -1,0 +1,170 @@
+// Axis-aligned image draws on the software renderer: the backend's own copy
+// loops must put exactly the pixels on screen that SDL's copy of the same
+// texture puts there. The reference is a second SDL software renderer drawing
+// onto a surface holding the same background.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+#include "sdl_fixture.h"
+
+namespace sdltest {
+namespace {
+
+// Pseudo-random but fixed texels: every alpha value occurs, and so do fully
+// clear and fully opaque runs of four.
+plat::TImage Texels(int w, int h, bool opaque, int flags, std::uint32_t seed) {
+    plat::TImage img = plat::CreateImage(w, h, 1, flags);
+    plat::TPixmap pm = plat::LockImage(img);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            std::uint32_t a = (y * w + x) * 7 % 256;
+            if (y == 1) a = 0;
+            if (y == 2) a = 255;
+            if (opaque) a = 255;
+            plat::WritePixel(pm, x, y, (a << 24) | (seed >> 8));
+        }
+    }
+    plat::UnlockImage(img);
+    return img;
+}
+
+// SDL's own result of copying the image's texels onto the background.
+std::vector<std::uint32_t> Reference(const plat::Pixmap& background, const plat::Pixmap& texels,
+                                     SDL_BlendMode mode, SDL_ScaleMode scale, SDL_Color tint,
+                                     const SDL_FRect& dst) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, background.width, background.height, 32,
+                                                          SDL_PIXELFORMAT_RGB888);
+    EXPECT_TRUE(surface);
+    if (!surface) return {};
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x)
+            static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] = background.ReadPixel(x, y) & 0xFFFFFFu;
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(surface);
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                         texels.width, texels.height);
+    SDL_UpdateTexture(tex, nullptr, texels.pixels.data(), texels.width * 4);
+    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureScaleMode(tex, scale);
+    SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(tex, tint.a);
+    const SDL_FPoint pivot{0, 0};
+    SDL_RenderCopyExF(renderer, tex, nullptr, &dst, 0, &pivot, SDL_FLIP_NONE);
+    SDL_RenderFlush(renderer);
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(background.width) * background.height);
+    for (int y = 0; y < background.height; ++y)
+        for (int x = 0; x < background.width; ++x)
+            out[y * background.width + x] = static_cast<Uint32*>(surface->pixels)[y * surface->pitch / 4 + x] & 0xFFFFFFu;
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(surface);
+    return out;
+}
+
+struct CopyCase {
+    std::string name;
+    int blend;
+    int r, g, b;
+    float alpha;
+    bool opaque;  // texels all at alpha 255
+    int flags;
+};
+void PrintTo(const CopyCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<CopyCase> CopyCases() {
+    const CopyCase base[] = {
+        {"cloud", plat::ALPHABLEND, 255, 255, 255, 0.8f, false, plat::DEFAULT_IMAGE_FLAGS},
+        {"cloud_shadow", plat::ALPHABLEND, 0, 0, 0, 0.1f, false, plat::DEFAULT_IMAGE_FLAGS},
+        {"tinted_half", plat::ALPHABLEND, 10, 200, 77, 0.5f, false, plat::DEFAULT_IMAGE_FLAGS},
+        {"colour_only", plat::MASKBLEND, 255, 128, 0, 1.0f, false, plat::DEFAULT_IMAGE_FLAGS},
+        {"untinted", plat::ALPHABLEND, 255, 255, 255, 1.0f, false, plat::DEFAULT_IMAGE_FLAGS},
+        {"invisible", plat::ALPHABLEND, 255, 255, 255, 0.0f, false, plat::DEFAULT_IMAGE_FLAGS},
+        {"solid_masked", plat::SOLIDBLEND, 90, 255, 255, 0.3f, false, plat::MASKEDIMAGE},
+        {"solid_unmasked", plat::SOLIDBLEND, 90, 255, 255, 0.3f, false, 0},
+        {"opaque", plat::ALPHABLEND, 255, 255, 255, 1.0f, true, plat::DEFAULT_IMAGE_FLAGS},
+        {"opaque_coloured", plat::ALPHABLEND, 30, 160, 250, 1.0f, true, plat::DEFAULT_IMAGE_FLAGS},
+        {"opaque_see_through", plat::ALPHABLEND, 255, 255, 255, 0.6f, true, plat::DEFAULT_IMAGE_FLAGS},
+        {"opaque_light", plat::LIGHTBLEND, 255, 255, 255, 1.0f, true, plat::DEFAULT_IMAGE_FLAGS},
+    };
+    return {std::begin(base), std::end(base)};
+}
+
+class SdlCopy : public SdlTest, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
+    const CopyCase& c = GetParam();
+    // A busy opaque background over the whole window.
+    plat::TImage ground = Texels(kW, kH, true, 0, 99);
+    plat::TImage img = Texels(19, 13, c.opaque, c.flags, 7);
+    const float spots[][2] = {{5, 7}, {-3.7f, 10.2f}, {50.5f, -4.5f}, {kW - 0.01f, kH - 12.5f},
+                              {-0.5f, -0.5f}, {kW - 19.0f, kH - 13.0f}, {-18.9f, 40.0f}};
+    for (const auto& at : spots) {
+        plat::SetBlend(plat::SOLIDBLEND);
+        plat::SetColor(255, 255, 255);
+        plat::SetAlpha(1);
+        plat::DrawImage(ground, 0, 0);
+        Grab();
+        const plat::TPixmap before = screen_;
+
+        plat::SetBlend(c.blend);
+        plat::SetColor(c.r, c.g, c.b);
+        plat::SetAlpha(c.alpha);
+        plat::DrawImage(img, at[0], at[1]);
+        Grab();
+
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
+        if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
+        const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
+                             static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
+        const std::vector<std::uint32_t> want =
+            Reference(*before, *img->pixmaps[0], mode,
+                      (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint,
+                      SDL_FRect{at[0], at[1], 19, 13});
+        ASSERT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
+        int wrong = 0, changed = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                const std::uint32_t expect = want[y * kW + x];
+                changed += expect != (before->ReadPixel(x, y) & 0xFFFFFFu);
+                if (Px(x, y) != expect && wrong++ < 5)
+                    ADD_FAILURE() << "at " << at[0] << "," << at[1] << " pixel " << x << "," << y << ": "
+                                  << std::hex << Px(x, y) << " instead of " << expect;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "drawn at " << at[0] << "," << at[1];
+        if (c.alpha > 0) {
+            EXPECT_GT(changed, 0) << "drawn at " << at[0] << "," << at[1];
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SdlCopy, ::testing::ValuesIn(CopyCases()),
+                         [](const auto& info) { return info.param.name; });
+
+// The opaque shortcut follows the texels: once a redraw of the pixmap brings
+// clear texels in, they show the background again.
+TEST_F(SdlTest, ImageThatGainsClearTexelsIsBlendedAgain) {
+    plat::TImage img = MakeImage(2, 1, {kRed, kRed}, plat::DEFAULT_IMAGE_FLAGS);
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::DrawImage(img, 4, 4);
+    Grab();
+    ASSERT_EQ(Px(5, 4), kRed);
+
+    plat::TPixmap pm = plat::LockImage(img);
+    plat::WritePixel(pm, 1, 0, 0x00FF0000u);
+    plat::UnlockImage(img);
+    plat::SetClsColor(0, 0, 255);
+    plat::Cls();
+    plat::DrawImage(img, 4, 4);
+    Grab();
+    EXPECT_EQ(Px(4, 4), kRed);
+    EXPECT_EQ(Px(5, 4), kBlue);
+}
+
+}  // namespace
+}  // namespace sdltest
