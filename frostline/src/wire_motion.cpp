@@ -21,13 +21,14 @@ std::vector<CarOnWire> CarsOnWires() {
     return cars;
 }
 
-// Draws the wire image at (x, y) and its dark copy just below right, then puts
-// colour and alpha back to plain white.
+// Draws the wire image at world (x, y) and its dark copy just below right,
+// then puts colour and alpha back to plain white. The copy's place is a world
+// position too: moved first, then scrolled, like every other wire position.
 void DrawWirePiece(Float x, Float y) {
     plat::DrawImage(TWire::WireImage, x - ScrollX, y - ScrollY, 0);
     plat::SetColor(0, 0, 0);
     plat::SetAlpha(0.255f);
-    plat::DrawImage(TWire::WireImage, x - ScrollX + 4, y - ScrollY + 8, 0);
+    plat::DrawImage(TWire::WireImage, x + 4 - ScrollX, y + 8 - ScrollY, 0);
     plat::SetAlpha(1.0f);
     plat::SetColor(255, 255, 255);
 }

@@ -266,6 +266,40 @@ TEST_F(WireMotion, EveryPieceIsFollowedByItsShadow) {
     EXPECT_EQ(1.0f, plat::GetAlpha());
 }
 
+// The shadow lies at the start point moved 4 right and 8 down, a world
+// position from which the camera is then subtracted. With fractional points
+// and camera that differs from adding 4 and 8 to the drawn position.
+TEST_F(WireMotion, ShadowIsPlacedInTheWorldThenScrolled) {
+    const struct {
+        float x1, y1, scrollX, scrollY;
+    } cases[] = {
+        {1.1f, 2.7f, 0.3f, 0.1f},
+        {0.1f, 1.1f, 0.05f, 3.3f},
+        {2.7f, 0.1f, 3.3f, 10.0f},
+    };
+    for (const auto& c : cases) {
+        ScrollX = c.scrollX;
+        ScrollY = c.scrollY;
+        auto chain = MakeChain({{c.x1 - 20, c.y1}, {c.x1, c.y1}, {c.x1 + 20, c.y1 + 5}, {c.x1 + 40, c.y1}});
+        rec->frame.clear();
+        chain[0]->Render();
+        auto draws = DrawsOf(TWire::WireImage);
+        // The second segment: rightward extension, leftward extension, its piece;
+        // then the third segment's piece.
+        ASSERT_EQ(8u, draws.size());
+        const WirePtr owner[] = {chain[1], chain[1], chain[1], chain[2]};
+        for (size_t k = 0; k < 4; ++k) {
+            const float worldX = owner[k]->X1 + 4, worldY = owner[k]->Y1 + 8;
+            EXPECT_EQ(worldX - c.scrollX, draws[2 * k + 1].x) << c.x1 << " draw " << k;
+            EXPECT_EQ(worldY - c.scrollY, draws[2 * k + 1].y) << c.y1 << " draw " << k;
+        }
+        // The case really tells the two orders apart.
+        const float drawnX = chain[1]->X1 - c.scrollX, drawnY = chain[1]->Y1 - c.scrollY;
+        EXPECT_TRUE(drawnX + 4 != (chain[1]->X1 + 4) - c.scrollX || drawnY + 8 != (chain[1]->Y1 + 8) - c.scrollY)
+            << c.x1;
+    }
+}
+
 TEST_F(WireMotion, FirstWireImageTakesTheCloudsAlpha) {
     auto cloud = TCloud::New();
     auto chain = StraightChain(5, 0, 300, 20, 0);
