@@ -43,7 +43,9 @@ void TakeStart(DotGrid& g, TraceFloat& lastX, TraceFloat& lastY) {
 // A traced chain lies inside its picture (at most 16384 pixels a side), so a
 // cache coordinate far beyond that was not written by a trace. Refusing it
 // keeps every position of the level small enough that the car, the camera and
-// the obstacles never overflow a float distance or an Int conversion.
+// the obstacles never overflow a float distance or an Int conversion, and that
+// a cloud's 1-px and a falling obstacle's 4-px steps stay exact until they are
+// out of sight (a Float counts whole pixels only up to 2^24).
 namespace {
 constexpr TraceFloat kMaxCacheCoordinate = 1e7f;
 bool InCacheRange(TraceFloat v) { return v >= -kMaxCacheCoordinate && v <= kMaxCacheCoordinate; }

@@ -407,6 +407,23 @@ TEST_F(Objects, FallingObstacleIsDroppedOnlyOnceUnreachableAndUnseen) {
     EXPECT_FALSE(FallenOutOfPlay(*anchored));
 }
 
+// The largest level a track cache may describe reaches 1e7: clouds and
+// falling obstacles must still get out of sight there, with steps that a
+// Float at that size still adds exactly.
+TEST_F(Objects, CloudsAndFallingObstaclesLeaveEvenTheLargestLevel) {
+    TGameMap::MaxX = 10000000;
+    TGameMap::MaxY = 10000000;
+    auto cloud = TCloud::New();
+    auto falling = TSweet::New();
+    falling->Create(nullptr);
+    for (long f = 0; f < 20000000 && (TCloud::List.Count() > 0 || TSweet::List.Count() > 0); ++f) {
+        if (TCloud::List.Count() > 0) cloud->Update();
+        if (TSweet::List.Count() > 0) falling->Update();
+    }
+    EXPECT_EQ(0u, TCloud::List.Count());
+    EXPECT_EQ(0u, TSweet::List.Count());
+}
+
 TEST_F(Objects, ListsStayBoundedOnALongStay) {
     TGameMap::MaxX = 4000;
     TGameMap::MaxY = 1200;
