@@ -114,6 +114,10 @@ inline Uint32 Div255(Uint32 x) { return (x * 0x8081u) >> 23; }
 // does it: colour and alpha times the tint, each / 255 rounded down; blended,
 // the colour times its alpha / 255 plus the pixel times (255 - alpha) / 255.
 void CopyRow(const Uint32* src, Uint32* out, int n, SDL_Color tint, bool blend) {
+    if (!blend && tint.r == 255 && tint.g == 255 && tint.b == 255) {
+        for (int i = 0; i < n; ++i) out[i] = src[i] & 0x00FFFFFFu;  // times 255 / 255: the colour
+        return;
+    }
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
@@ -521,6 +525,10 @@ private:
                                                                   (sy + row) * texel_pitch) + sx;
                 auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) +
                                                       (y + row) * surface->pitch) + x;
+                if (row + 2 < h) {  // rows of a wide texture lie far apart: fetch ahead
+                    const Uint8* ahead = reinterpret_cast<const Uint8*>(src) + 2 * texel_pitch;
+                    for (int at = 0; at < w * 4; at += 64) __builtin_prefetch(ahead + at);
+                }
                 CopyRow(src, out, w, tint, blend);
             }
             if (must_lock) SDL_UnlockSurface(surface);
