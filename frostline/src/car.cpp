@@ -1,5 +1,6 @@
 // The car that rides the chain, and the player who drives it.
 #include <cmath>
+#include <cstdint>
 
 #include "game.h"
 
@@ -97,7 +98,9 @@ Int TiltAlong(const WirePtr& current) {
 }  // namespace
 
 Int TPlayer::Update() {
-    Time = Time - 10;
+    // Counts down for as long as a game runs; wraps as the game's 32-bit Int
+    // arithmetic does instead of overflowing.
+    Time = static_cast<Int>(static_cast<std::uint32_t>(Time) - 10u);
 
     if (CurrentWire) Angle = TiltAlong(CurrentWire);
 

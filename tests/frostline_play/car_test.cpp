@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unistd.h>
 
 #include "play_fixture.h"
@@ -79,6 +80,24 @@ TEST_F(Car, HoldingAKeyReachesTopSpeedAndCoastsToAStop) {
     }
     EXPECT_EQ(155, updates);
     EXPECT_EQ(362.75f, p->X - x);  // 1451 sub-steps
+}
+
+TEST_F(Car, TimeCountsDownByTenAndWrapsAsAnInt) {
+    auto road = Road();
+    auto p = PlayerMidway(road[2]);
+    EXPECT_EQ(240000, p->Time);
+    const struct {
+        Int before, after;
+    } cases[] = {
+        {240000, 239990},
+        {5, -5},
+        {std::numeric_limits<Int>::min() + 5, std::numeric_limits<Int>::max() - 4},
+    };
+    for (const auto& c : cases) {
+        p->Time = c.before;
+        p->Update();
+        EXPECT_EQ(c.after, p->Time) << c.before;
+    }
 }
 
 TEST_F(Car, FrictionAloneBelowAFifth) {
