@@ -1,6 +1,8 @@
 // Drawing state, window set-up, presents with pacing, and the geometry of draws.
 #include "platform/graphics.h"
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include "internal.h"
 
 namespace plat {
@@ -42,6 +44,20 @@ struct Transform {
         out[3] = Map(left, bottom, u0, v1);
     }
 };
+
+// True when the backend does not want this draw: its quad's bounding box
+// covers no pixel of the window (NaN corners included).
+bool LeftOut(const Vertex (&c)[4]) {
+    if (CurrentBackend().WantsOffscreenDraws()) return false;
+    float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, c[i].x);
+        x1 = std::max(x1, c[i].x);
+        y0 = std::min(y0, c[i].y);
+        y1 = std::max(y1, c[i].y);
+    }
+    return !(x1 > 0.0f && y1 > 0.0f && x0 < static_cast<float>(g.width) && y0 < static_cast<float>(g.height));
+}
 
 bool FrameValid(const TImage& img, int frame) {
     return img && frame >= 0 && frame < static_cast<int>(img->pixmaps.size()) && img->pixmaps[frame];
@@ -139,6 +155,10 @@ void GetHandle(float& x, float& y) { x = g.draw.handle_x; y = g.draw.handle_y; }
 
 void DrawImage(const TImage& img, float x, float y, int frame) {
     if (!FrameValid(img, frame)) return;
+    Vertex corners[4];
+    const double hx = img->handle_x, hy = img->handle_y;
+    Transform(x, y, g.draw).Quad(corners, -hx, -hy, img->width - hx, img->height - hy);
+    if (LeftOut(corners)) return;
     DrawCall call;
     call.kind = DrawKind::Image;
     call.state = g.draw;
@@ -148,13 +168,17 @@ void DrawImage(const TImage& img, float x, float y, int frame) {
     call.y = y;
     call.w = static_cast<float>(img->width);
     call.h = static_cast<float>(img->height);
-    const double hx = img->handle_x, hy = img->handle_y;
-    Transform(x, y, g.draw).Quad(call.corners, -hx, -hy, img->width - hx, img->height - hy);
+    std::copy(std::begin(corners), std::end(corners), call.corners);
     CurrentBackend().Submit(call);
 }
 
 void DrawImageRect(const TImage& img, float x, float y, float w, float h, int frame) {
     if (!FrameValid(img, frame) || img->width <= 0 || img->height <= 0) return;
+    Vertex corners[4];
+    const double hx = double(img->handle_x) * w / img->width;
+    const double hy = double(img->handle_y) * h / img->height;
+    Transform(x, y, g.draw).Quad(corners, -hx, -hy, w - hx, h - hy);
+    if (LeftOut(corners)) return;
     DrawCall call;
     call.kind = DrawKind::ImageRect;
     call.state = g.draw;
@@ -164,13 +188,15 @@ void DrawImageRect(const TImage& img, float x, float y, float w, float h, int fr
     call.y = y;
     call.w = w;
     call.h = h;
-    const double hx = double(img->handle_x) * w / img->width;
-    const double hy = double(img->handle_y) * h / img->height;
-    Transform(x, y, g.draw).Quad(call.corners, -hx, -hy, w - hx, h - hy);
+    std::copy(std::begin(corners), std::end(corners), call.corners);
     CurrentBackend().Submit(call);
 }
 
 void DrawRect(float x, float y, float w, float h) {
+    Vertex corners[4];
+    const double hx = g.draw.handle_x, hy = g.draw.handle_y;
+    Transform(x, y, g.draw).Quad(corners, -hx, -hy, w - hx, h - hy);
+    if (LeftOut(corners)) return;
     DrawCall call;
     call.kind = DrawKind::Rect;
     call.state = g.draw;
@@ -178,13 +204,19 @@ void DrawRect(float x, float y, float w, float h) {
     call.y = y;
     call.w = w;
     call.h = h;
-    const double hx = g.draw.handle_x, hy = g.draw.handle_y;
-    Transform(x, y, g.draw).Quad(call.corners, -hx, -hy, w - hx, h - hy);
+    std::copy(std::begin(corners), std::end(corners), call.corners);
     CurrentBackend().Submit(call);
 }
 
 void DrawText(const std::string& text, float x, float y) {
     const detail::Font& font = detail::BuiltinFont();
+    const double hx = g.draw.handle_x, hy = g.draw.handle_y;
+    const Transform t(x, y, g.draw);
+    int width = 0;
+    for (unsigned char ch : text) width += font.glyphs[ch].advance;
+    Vertex box[4];
+    t.Quad(box, -hx, -hy, width - hx, font.height - hy);
+    if (LeftOut(box)) return;
     DrawCall call;
     call.kind = DrawKind::Text;
     call.state = g.draw;
@@ -192,8 +224,6 @@ void DrawText(const std::string& text, float x, float y) {
     call.text = text;
     call.x = x;
     call.y = y;
-    const double hx = g.draw.handle_x, hy = g.draw.handle_y;
-    const Transform t(x, y, g.draw);
     const double aw = font.atlas ? font.atlas->width : 1, ah = font.atlas ? font.atlas->height : 1;
     double pen = 0;
     for (unsigned char ch : text) {
@@ -210,7 +240,7 @@ void DrawText(const std::string& text, float x, float y) {
     }
     call.w = static_cast<float>(pen);
     call.h = static_cast<float>(font.height);
-    t.Quad(call.corners, -hx, -hy, pen - hx, font.height - hy);
+    std::copy(std::begin(box), std::end(box), call.corners);
     CurrentBackend().Submit(call);
 }
 

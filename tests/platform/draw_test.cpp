@@ -243,6 +243,56 @@ TEST_F(DrawTest, FlipPacesToTheRefreshRateOnTheVirtualClock) {
     EXPECT_EQ(MilliSecs(), before);
 }
 
+// A recorder that, like a window backend, does not want draws off the window.
+struct VisibleOnly : headless::Recorder {
+    bool WantsOffscreenDraws() const override { return false; }
+};
+
+TEST(OffscreenDraws, RecorderSeesAllAndAWindowBackendOnlyThoseTouchingTheWindow) {
+    struct Spot {
+        const char* what;
+        float x, y, rotation;
+        bool visible;  // some pixel of the 100 x 80 window lies under the quad's bounding box
+    };
+    // A 10 x 10 image with its handle at its centre, so it spans x-5 .. x+5.
+    const Spot spots[] = {
+        {"inside", 50, 40, 0, true},
+        {"over the left edge", -4, 40, 0, true},
+        {"touching the left edge from outside", -5, 40, 0, false},
+        {"just beyond the right edge", 105, 40, 0, false},
+        {"over the bottom edge", 50, 84.9f, 0, true},
+        {"far above", 50, -1e6f, 0, false},
+        {"turned corner reaching in", -6, 40, 45, true},  // half diagonal 7.07
+        {"turned but beyond", -7.1f, 40, 45, false},
+    };
+    for (bool all : {true, false}) {
+        headless::Install();
+        if (!all) SetBackend(std::make_unique<VisibleOnly>());
+        auto& rec = dynamic_cast<headless::Recorder&>(CurrentBackend());
+        ASSERT_TRUE(Graphics(100, 80, 0, 60, 0));
+        TImage img = CreateImage(10, 10);
+        MidHandleImage(img);
+        for (const Spot& s : spots) {
+            rec.frame.clear();
+            SetRotation(s.rotation);
+            DrawImage(img, s.x, s.y);
+            DrawImageRect(img, s.x, s.y, 10, 10);
+            SetHandle(5, 5);
+            DrawRect(s.x, s.y, 10, 10);
+            SetHandle(0, 0);
+            const std::size_t want = all || s.visible ? 3 : 0;
+            EXPECT_EQ(rec.frame.size(), want) << s.what << (all ? " (recorder)" : " (window backend)");
+        }
+        SetRotation(0);
+        rec.frame.clear();
+        DrawText("Hallo", -TextWidth("Hallo") - 0.5f, 10);
+        DrawText("Hallo", -TextWidth("Hallo") + 0.5f, 10);
+        ASSERT_EQ(rec.frame.size(), all ? 2u : 1u);
+        EXPECT_EQ(rec.frame.back().glyphs.size(), 5u * 4u);
+    }
+    headless::Install();
+}
+
 TEST(DefaultBackend, DrawingWithoutAnyBackendIsRecorded) {
     SetBackend(nullptr);
     DrawRect(0, 0, 5, 5);

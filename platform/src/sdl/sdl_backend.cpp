@@ -336,6 +336,8 @@ public:
         }
     }
 
+    bool WantsOffscreenDraws() const override { return false; }
+
     std::int64_t Millis() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
     void Sleep(int ms) override {
