@@ -114,11 +114,20 @@ inline Uint32 Div255(Uint32 x) { return (x * 0x8081u) >> 23; }
 // does it: colour and alpha times the tint, each / 255 rounded down; blended,
 // the colour times its alpha / 255 plus the pixel times (255 - alpha) / 255.
 void CopyRow(const Uint32* src, Uint32* out, int n, SDL_Color tint, bool blend) {
-    if (!blend && tint.r == 255 && tint.g == 255 && tint.b == 255) {
-        for (int i = 0; i < n; ++i) out[i] = src[i] & 0x00FFFFFFu;  // times 255 / 255: the colour
+    int i = 0;
+    if (!blend && tint.r == 255 && tint.g == 255 && tint.b == 255) {  // times 255 / 255: the colour
+#if defined(__SSE2__)
+        const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 8 <= n; i += 8) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_and_si128(a, rgb));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), _mm_and_si128(b, rgb));
+        }
+#endif
+        for (; i < n; ++i) out[i] = src[i] & 0x00FFFFFFu;
         return;
     }
-    int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     const __m128i tint16 = _mm_setr_epi16(tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r, tint.a);
@@ -464,12 +473,6 @@ private:
         const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
         const float y0 = std::min(c[0].y, c[2].y);
         const SDL_FRect dst{angle == 0 ? x0 : x1, y0, w, h};
-        // An opaque texture at full alpha blends to its own colours: a plain
-        // copy gives the same pixels and costs far less.
-        if (bt.blend_mode == SDL_BLENDMODE_BLEND && bt.opaque && tint.a == 255) {
-            SDL_SetTextureBlendMode(bt.texture(), SDL_BLENDMODE_NONE);
-            bt.blend_mode = SDL_BLENDMODE_NONE;
-        }
         if (angle == 0 && flip == SDL_FLIP_NONE && CopyTexels(bt, dst, tint)) return true;
         const SDL_FPoint pivot{0, 0};
         SetTextureTint(bt, tint);
@@ -493,12 +496,14 @@ private:
     // same integer arithmetic on the same rectangle (the position cut to whole
     // pixels toward zero, clipped to the window), so the pixels come out the
     // same, several texels at a time. Copies (blend none) and tinted blends
-    // only: an untinted blend has SDL's own fast loop. False: not such a copy
-    // here; SDL draws it.
+    // only: an untinted blend has SDL's own fast loop, except for an opaque
+    // texture at full alpha, which blends to its own colours (a plain copy).
+    // False: not such a copy here; SDL draws it.
     bool CopyTexels(BackendTexture& bt, const SDL_FRect& dst, SDL_Color tint) {
-        const bool blend = bt.blend_mode == SDL_BLENDMODE_BLEND;
         const bool tinted = tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255;
-        if (!(bt.blend_mode == SDL_BLENDMODE_NONE || (blend && tinted))) return false;
+        bool blend = bt.blend_mode == SDL_BLENDMODE_BLEND;
+        if (blend && bt.opaque && tint.a == 255) blend = false;
+        else if (!(bt.blend_mode == SDL_BLENDMODE_NONE || (blend && tinted))) return false;
         if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
         Uint32 format = 0;
         int access = 0, tw = 0, th = 0;
