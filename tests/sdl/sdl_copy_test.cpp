@@ -146,6 +146,30 @@ TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
 INSTANTIATE_TEST_SUITE_P(Cases, SdlCopy, ::testing::ValuesIn(CopyCases()),
                          [](const auto& info) { return info.param.name; });
 
+// Our own copies write to the window at once while SDL queues its draws: the
+// order of the draws must still decide what lies on top.
+TEST_F(SdlTest, OwnCopiesKeepTheirPlaceAmongSdlsDraws) {
+    plat::TImage white = plat::CreateImage(20, 20, 1, plat::DEFAULT_IMAGE_FLAGS);
+    plat::ClearPixels(plat::LockImage(white), 0xFFFFFFFFu);
+    plat::UnlockImage(white);
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetColor(255, 0, 0);
+    plat::DrawRect(0, 0, 20, 20);  // queued by SDL
+    plat::SetColor(0, 255, 0);
+    plat::SetAlpha(0.5f);
+    plat::DrawImage(white, 10, 0);  // tinted copy, ours
+    plat::SetAlpha(1);
+    plat::SetColor(0, 0, 255);
+    plat::SetRotation(45);
+    plat::DrawRect(26, 4, 4, 4);  // turned: SDL's triangles, queued
+    Grab();
+    // alpha 0.5 -> 128: green 255 * 128 / 255 = 128, red 255 * 127 / 255 = 127.
+    EXPECT_EQ(Px(15, 5), 0x7F8000u);
+    EXPECT_EQ(Px(22, 1), 0x008000u);
+    EXPECT_EQ(Px(26, 6), kBlue);
+    EXPECT_EQ(Px(5, 5), kRed);
+}
+
 // The opaque shortcut follows the texels: once a redraw of the pixmap brings
 // clear texels in, they show the background again.
 TEST_F(SdlTest, ImageThatGainsClearTexelsIsBlendedAgain) {
