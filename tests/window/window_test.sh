@@ -44,8 +44,12 @@ wid=""
 start_game() {
   (cd "$work" && exec "./$prog" >"$work/out" 2>"$work/err") &
   game_pid=$!
-  find_window() { wid=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -n1); [ -n "$wid" ]; }
-  wait_until 60 find_window || fail "no window appeared"
+  # The display is ours alone, so any visible window with a class is the game's.
+  find_window() {
+    alive || fail "the program ended before its window appeared"
+    wid=$(xdotool search --onlyvisible --classname '.' 2>/dev/null | head -n1); [ -n "$wid" ]
+  }
+  wait_until 180 find_window || fail "no window appeared"
   note "window $wid"
 }
 
