@@ -143,6 +143,58 @@ TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
     }
 }
 
+// Scaled copies, smoothed (SDL stretches, then blends) or not; wholly inside
+// the window or over its edges.
+TEST_P(SdlCopy, ScaledCopiesMatchSdlsToo) {
+    const CopyCase& c = GetParam();
+    plat::TImage ground = Texels(kW, kH, true, 0, 99);
+    plat::TImage img = Texels(8, 6, c.opaque, c.flags, 11);
+    const float scales[][2] = {{0.78125f, 1}, {0.125f, 1}, {2.2f, 1}, {1.5f, 0.5f}, {0.82f, 1.7f}, {3, 3}};
+    const float spots[][2] = {{5, 7}, {20.6f, 3.2f}, {-3.7f, 10.2f}, {kW - 4.5f, 30}, {30, kH - 2.5f}};
+    for (const auto& sc : scales) {
+        for (const auto& at : spots) {
+            plat::SetBlend(plat::SOLIDBLEND);
+            plat::SetColor(255, 255, 255);
+            plat::SetAlpha(1);
+            plat::SetScale(1, 1);
+            plat::DrawImage(ground, 0, 0);
+            Grab();
+            const plat::TPixmap before = screen_;
+
+            plat::SetBlend(c.blend);
+            plat::SetColor(c.r, c.g, c.b);
+            plat::SetAlpha(c.alpha);
+            plat::SetScale(sc[0], sc[1]);
+            plat::DrawImage(img, at[0], at[1]);
+            Grab();
+
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
+            if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
+            const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
+                                 static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
+            // The corners as the core computes them.
+            const float right = static_cast<float>(double(at[0]) + 8.0 * sc[0]);
+            const float bottom = static_cast<float>(double(at[1]) + 6.0 * sc[1]);
+            const std::vector<std::uint32_t> want =
+                Reference(*before, *img->pixmaps[0], mode,
+                          (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint,
+                          SDL_FRect{at[0], at[1], right - at[0], bottom - at[1]});
+            ASSERT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
+            int wrong = 0;
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    if (Px(x, y) != want[y * kW + x] && wrong++ < 3)
+                        ADD_FAILURE() << "scale " << sc[0] << "," << sc[1] << " at " << at[0] << "," << at[1]
+                                      << " pixel " << x << "," << y << ": " << std::hex << Px(x, y)
+                                      << " instead of " << want[y * kW + x];
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "scale " << sc[0] << "," << sc[1] << " at " << at[0] << "," << at[1];
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, SdlCopy, ::testing::ValuesIn(CopyCases()),
                          [](const auto& info) { return info.param.name; });
 
@@ -188,6 +240,22 @@ TEST_F(SdlTest, ImageThatGainsClearTexelsIsBlendedAgain) {
     Grab();
     EXPECT_EQ(Px(4, 4), kRed);
     EXPECT_EQ(Px(5, 4), kBlue);
+}
+
+// Stretched texels are kept per size; a changed pixmap must not show the old ones.
+TEST_F(SdlTest, ScaledCopyShowsTheTexelsOfTheLastUpload) {
+    plat::TImage img = MakeImage(2, 2, {kRed, kRed, kRed, kRed}, plat::DEFAULT_IMAGE_FLAGS);
+    plat::SetBlend(plat::ALPHABLEND);
+    plat::SetScale(3, 3);
+    plat::DrawImage(img, 4, 4);
+    Grab();
+    ASSERT_EQ(Px(6, 6), kRed);
+
+    plat::ClearPixels(plat::LockImage(img), 0xFF00FF00u);
+    plat::UnlockImage(img);
+    plat::DrawImage(img, 4, 4);
+    Grab();
+    EXPECT_EQ(Px(6, 6), kGreen);
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ public:
                    int height)
         : owner_(std::move(owner)), texture_(texture), width_(width), height_(height) {}
     ~BackendTexture() {
+        DropStretched();
         if (texture_ && owner_.lock()) SDL_DestroyTexture(texture_);
     }
     BackendTexture(const BackendTexture&) = delete;
@@ -49,6 +50,17 @@ public:
     SDL_BlendMode blend_mode = SDL_BLENDMODE_BLEND;
     SDL_Color tint{255, 255, 255, 255};  // colour and alpha mod, used by copies only
     bool opaque = false;  // no texel with alpha below 255, as last uploaded
+
+    // The texels stretched to a size, as SDL stretches them for a scaled copy.
+    struct Stretched {
+        int w, h;
+        SDL_Surface* surface;
+    };
+    std::vector<Stretched> stretched;  // few and small: see CopyStretched
+    void DropStretched() {
+        for (const Stretched& s : stretched) SDL_FreeSurface(s.surface);
+        stretched.clear();
+    }
 
 private:
     std::weak_ptr<sdl_detail::RendererLife> owner_;
@@ -473,7 +485,9 @@ private:
         const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
         const float y0 = std::min(c[0].y, c[2].y);
         const SDL_FRect dst{angle == 0 ? x0 : x1, y0, w, h};
-        if (angle == 0 && flip == SDL_FLIP_NONE && CopyTexels(bt, dst, tint)) return true;
+        if (angle == 0 && flip == SDL_FLIP_NONE &&
+            (CopyTexels(bt, dst, tint) || CopyStretched(bt, dst, tint)))
+            return true;
         const SDL_FPoint pivot{0, 0};
         SetTextureTint(bt, tint);
         SDL_RenderCopyExF(renderer_, bt.texture(), nullptr, &dst, angle, &pivot,
@@ -544,6 +558,63 @@ private:
         return true;
     }
 
+    // A scaled, smoothed copy: SDL stretches the texels into a new surface
+    // every time and blends that onto the window. Small stretches that lie
+    // wholly inside the window keep their stretched texels per texture and
+    // size and are blended by SDL as before. False: SDL draws it.
+    bool CopyStretched(BackendTexture& bt, const SDL_FRect& dst, SDL_Color tint) {
+        constexpr int kMaxPixels = 4096;  // per stretch kept
+        constexpr std::size_t kMaxKept = 48;  // per texture
+        if (bt.scale_mode != SDL_ScaleModeLinear) return false;
+        if (bt.blend_mode != SDL_BLENDMODE_BLEND && bt.blend_mode != SDL_BLENDMODE_NONE) return false;
+        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
+        if (!(std::fabs(dst.x) < 1e9f && std::fabs(dst.y) < 1e9f && dst.w < 1e9f && dst.h < 1e9f))
+            return false;
+        const SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                          static_cast<int>(dst.h)};
+        if (to.w <= 0 || to.h <= 0 || to.w * to.h > kMaxPixels) return false;
+        Uint32 format = 0;
+        int access = 0, tw = 0, th = 0;
+        if (SDL_QueryTexture(bt.texture(), &format, &access, &tw, &th) != 0 ||
+            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
+            return false;
+        if (to.w == tw && to.h == th) return false;
+        SDL_RenderFlush(renderer_);  // what came before lies underneath
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h)
+            return false;
+
+        SDL_Surface* texels = nullptr;
+        for (const auto& s : bt.stretched)
+            if (s.w == to.w && s.h == to.h) texels = s.surface;
+        if (!texels) {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(bt.texture(), nullptr, &pixels, &pitch) != 0) return false;
+            SDL_Surface* from =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+            texels = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_ARGB8888);
+            const bool ok = from && texels && SDL_SoftStretchLinear(from, nullptr, texels, nullptr) == 0;
+            SDL_FreeSurface(from);
+            SDL_UnlockTexture(bt.texture());
+            if (!ok) {
+                SDL_FreeSurface(texels);
+                return false;
+            }
+            if (bt.stretched.size() >= kMaxKept) bt.DropStretched();
+            bt.stretched.push_back({to.w, to.h, texels});
+        }
+        // A fresh blit mapping each time, as for SDL's fresh surface.
+        SDL_SetSurfaceBlendMode(texels, bt.blend_mode == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_ADD
+                                                                             : SDL_BLENDMODE_NONE);
+        SDL_SetSurfaceColorMod(texels, tint.r, tint.g, tint.b);
+        SDL_SetSurfaceAlphaMod(texels, tint.a);
+        SDL_SetSurfaceBlendMode(texels, bt.blend_mode);
+        SDL_Rect from{0, 0, to.w, to.h}, at = to;
+        SDL_LowerBlit(texels, &from, surface, &at);
+        return true;
+    }
+
     // The frame's texture, made at its first draw and refreshed after LockImage,
     // with the filter and blend mode of this draw set. Null: nothing to draw.
     SDL_Texture* Prepare(Image* img, int frame, int blend, bool glyphs) {
@@ -578,6 +649,7 @@ private:
             return nullptr;
         }
         if (upload) {
+            slot->DropStretched();
             const int pitch = pm->pitch > 0 ? pm->pitch : pm->width * 4;
             const std::size_t need = static_cast<std::size_t>(pitch / 4) * (pm->height - 1) + pm->width;
             if (pitch < pm->width * 4 || pm->pixels.size() < need ||
