@@ -25,7 +25,15 @@ GraphicsState g;
 struct Transform {
     double x, y, sx, sy, c, s;
     Transform(double x_, double y_, const DrawState& st) : x(x_), y(y_), sx(st.scale_x), sy(st.scale_y) {
-        detail::CosSinDeg(st.rotation, c, s);
+        // Draws come in runs at one rotation (an image and its shadow, say).
+        static float last = 0.0f;
+        static double last_c = 1.0, last_s = 0.0;
+        if (st.rotation != last) {
+            detail::CosSinDeg(st.rotation, last_c, last_s);
+            last = st.rotation;  // NaN never compares equal: computed afresh each time
+        }
+        c = last_c;
+        s = last_s;
     }
     Vertex Map(double px, double py, float u, float v) const {
         const double ax = px * sx, ay = py * sy;
