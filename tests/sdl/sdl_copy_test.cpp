@@ -85,6 +85,7 @@ std::vector<CopyCase> CopyCases() {
         {"invisible", plat::ALPHABLEND, 255, 255, 255, 0.0f, false, plat::DEFAULT_IMAGE_FLAGS},
         {"solid_masked", plat::SOLIDBLEND, 90, 255, 255, 0.3f, false, plat::MASKEDIMAGE},
         {"solid_unmasked", plat::SOLIDBLEND, 90, 255, 255, 0.3f, false, 0},
+        {"solid_unmasked_filtered", plat::SOLIDBLEND, 200, 255, 100, 0.3f, false, plat::FILTEREDIMAGE},
         {"opaque", plat::ALPHABLEND, 255, 255, 255, 1.0f, true, plat::DEFAULT_IMAGE_FLAGS},
         {"opaque_coloured", plat::ALPHABLEND, 30, 160, 250, 1.0f, true, plat::DEFAULT_IMAGE_FLAGS},
         {"opaque_see_through", plat::ALPHABLEND, 255, 255, 255, 0.6f, true, plat::DEFAULT_IMAGE_FLAGS},

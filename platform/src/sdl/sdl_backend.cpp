@@ -1,5 +1,7 @@
 // SDL2 window backend: one window, one SDL_Renderer, every draw as triangles
-// through SDL_RenderGeometry (batched by SDL).
+// through SDL_RenderGeometry (batched by SDL). On SDL's software renderer,
+// quads that follow the window's axes are copies instead, some of them done by
+// our own loops with SDL's arithmetic (the same pixels, much faster).
 #include <SDL.h>
 
 #include <algorithm>
