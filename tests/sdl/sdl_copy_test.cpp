@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -36,7 +37,7 @@ plat::TImage Texels(int w, int h, bool opaque, int flags, std::uint32_t seed) {
 // SDL's own result of copying the image's texels onto the background.
 std::vector<std::uint32_t> Reference(const plat::Pixmap& background, const plat::Pixmap& texels,
                                      SDL_BlendMode mode, SDL_ScaleMode scale, SDL_Color tint,
-                                     const SDL_FRect& dst) {
+                                     const SDL_FRect& dst, int flip = SDL_FLIP_NONE) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, background.width, background.height, 32,
                                                           SDL_PIXELFORMAT_RGB888);
     EXPECT_TRUE(surface);
@@ -53,7 +54,7 @@ std::vector<std::uint32_t> Reference(const plat::Pixmap& background, const plat:
     SDL_SetTextureColorMod(tex, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(tex, tint.a);
     const SDL_FPoint pivot{0, 0};
-    SDL_RenderCopyExF(renderer, tex, nullptr, &dst, 0, &pivot, SDL_FLIP_NONE);
+    SDL_RenderCopyExF(renderer, tex, nullptr, &dst, 0, &pivot, static_cast<SDL_RendererFlip>(flip));
     SDL_RenderFlush(renderer);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(background.width) * background.height);
     for (int y = 0; y < background.height; ++y)
@@ -192,6 +193,69 @@ TEST_P(SdlCopy, ScaledCopiesMatchSdlsToo) {
                 }
             }
             EXPECT_EQ(wrong, 0) << "scale " << sc[0] << "," << sc[1] << " at " << at[0] << "," << at[1];
+        }
+    }
+}
+
+// Mirrored (a negative scale, or turned by 180 degrees) and scaled.
+TEST_P(SdlCopy, MirroredScaledCopiesMatchSdlsToo) {
+    const CopyCase& c = GetParam();
+    plat::TImage ground = Texels(kW, kH, true, 0, 99);
+    plat::TImage img = Texels(8, 6, c.opaque, c.flags, 13);
+    struct Mirror {
+        float rotation, sx, sy;
+    };
+    const Mirror mirrors[] = {{0, -0.78125f, 1}, {0, 1.5f, -0.5f}, {180, 0.82f, 1}, {180, 2.2f, 1.7f},
+                              {0, -2, -3}, {180, 1, 1}};
+    const float spots[][2] = {{30, 20}, {20.6f, 13.2f}, {3.7f, 10.2f}, {kW - 0.5f, 30}};
+    for (const Mirror& m : mirrors) {
+        for (const auto& at : spots) {
+            plat::SetBlend(plat::SOLIDBLEND);
+            plat::SetColor(255, 255, 255);
+            plat::SetAlpha(1);
+            plat::SetScale(1, 1);
+            plat::SetRotation(0);
+            plat::DrawImage(ground, 0, 0);
+            Grab();
+            const plat::TPixmap before = screen_;
+
+            plat::SetBlend(c.blend);
+            plat::SetColor(c.r, c.g, c.b);
+            plat::SetAlpha(c.alpha);
+            plat::SetScale(m.sx, m.sy);
+            plat::SetRotation(m.rotation);
+            plat::DrawImage(img, at[0], at[1]);
+            plat::SetRotation(0);
+            Grab();
+
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
+            if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
+            const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
+                                 static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
+            // The far corner as the core computes it; turned by 180, both axes run backwards.
+            const double turn = m.rotation == 180 ? -1.0 : 1.0;
+            const float fx = static_cast<float>(double(at[0]) + 8.0 * m.sx * turn);
+            const float fy = static_cast<float>(double(at[1]) + 6.0 * m.sy * turn);
+            const int flip = (fx < at[0] ? SDL_FLIP_HORIZONTAL : 0) | (fy < at[1] ? SDL_FLIP_VERTICAL : 0);
+            const SDL_FRect dst{std::min(at[0], fx), std::min(at[1], fy), std::fabs(fx - at[0]),
+                                std::fabs(fy - at[1])};
+            const std::vector<std::uint32_t> want =
+                Reference(*before, *img->pixmaps[0], mode,
+                          (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint, dst,
+                          flip);
+            ASSERT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
+            int wrong = 0;
+            for (int y = 0; y < kH; ++y) {
+                for (int x = 0; x < kW; ++x) {
+                    if (Px(x, y) != want[y * kW + x] && wrong++ < 3)
+                        ADD_FAILURE() << "rotation " << m.rotation << " scale " << m.sx << "," << m.sy << " at "
+                                      << at[0] << "," << at[1] << " pixel " << x << "," << y << ": " << std::hex
+                                      << Px(x, y) << " instead of " << want[y * kW + x];
+                }
+            }
+            EXPECT_EQ(wrong, 0) << "rotation " << m.rotation << " scale " << m.sx << "," << m.sy << " at "
+                                << at[0] << "," << at[1];
         }
     }
 }

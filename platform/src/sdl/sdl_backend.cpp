@@ -56,6 +56,7 @@ public:
     // The texels stretched to a size, as SDL stretches them for a scaled copy.
     struct Stretched {
         int w, h;
+        int flip;  // SDL_RendererFlip
         SDL_Surface* surface;
     };
     std::vector<Stretched> stretched;  // few and small: see CopyStretched
@@ -487,8 +488,8 @@ private:
         const float x0 = std::min(c[0].x, c[2].x), x1 = std::max(c[0].x, c[2].x);
         const float y0 = std::min(c[0].y, c[2].y);
         const SDL_FRect dst{angle == 0 ? x0 : x1, y0, w, h};
-        if (angle == 0 && flip == SDL_FLIP_NONE &&
-            (CopyTexels(bt, dst, tint) || CopyStretched(bt, dst, tint)))
+        if (angle == 0 && ((flip == SDL_FLIP_NONE && CopyTexels(bt, dst, tint)) ||
+                           CopyStretched(bt, dst, tint, flip)))
             return true;
         const SDL_FPoint pivot{0, 0};
         SetTextureTint(bt, tint);
@@ -560,15 +561,17 @@ private:
         return true;
     }
 
-    // A scaled, smoothed copy: SDL stretches the texels into a new surface
-    // every time and blends that onto the window. Small stretches that lie
-    // wholly inside the window keep their stretched texels per texture and
-    // size and are blended by SDL as before. False: SDL draws it.
-    bool CopyStretched(BackendTexture& bt, const SDL_FRect& dst, SDL_Color tint) {
+    // A scaled, smoothed copy, perhaps mirrored: SDL stretches the texels into
+    // a new surface every time (and mirrors them into another one), then
+    // blends that onto the window. Small stretches that lie wholly inside the
+    // window keep their stretched texels per texture, size and mirroring and
+    // are blended by SDL as before. False: SDL draws it.
+    bool CopyStretched(BackendTexture& bt, const SDL_FRect& dst, SDL_Color tint, int flip) {
         constexpr int kMaxPixels = 4096;  // per stretch kept
-        constexpr std::size_t kMaxKept = 48;  // per texture
         if (bt.scale_mode != SDL_ScaleModeLinear) return false;
         if (bt.blend_mode != SDL_BLENDMODE_BLEND && bt.blend_mode != SDL_BLENDMODE_NONE) return false;
+        // Mirrored without blending, SDL masks the area first: not done here.
+        if (flip != SDL_FLIP_NONE && bt.blend_mode != SDL_BLENDMODE_BLEND) return false;
         if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
         if (!(std::fabs(dst.x) < 1e9f && std::fabs(dst.y) < 1e9f && dst.w < 1e9f && dst.h < 1e9f))
             return false;
@@ -586,26 +589,8 @@ private:
         if (!surface || to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h)
             return false;
 
-        SDL_Surface* texels = nullptr;
-        for (const auto& s : bt.stretched)
-            if (s.w == to.w && s.h == to.h) texels = s.surface;
-        if (!texels) {
-            void* pixels = nullptr;
-            int pitch = 0;
-            if (SDL_LockTexture(bt.texture(), nullptr, &pixels, &pitch) != 0) return false;
-            SDL_Surface* from =
-                SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
-            texels = SDL_CreateRGBSurfaceWithFormat(0, to.w, to.h, 32, SDL_PIXELFORMAT_ARGB8888);
-            const bool ok = from && texels && SDL_SoftStretchLinear(from, nullptr, texels, nullptr) == 0;
-            SDL_FreeSurface(from);
-            SDL_UnlockTexture(bt.texture());
-            if (!ok) {
-                SDL_FreeSurface(texels);
-                return false;
-            }
-            if (bt.stretched.size() >= kMaxKept) bt.DropStretched();
-            bt.stretched.push_back({to.w, to.h, texels});
-        }
+        SDL_Surface* texels = StretchedTexels(bt, tw, th, to.w, to.h, flip);
+        if (!texels) return false;
         // A fresh blit mapping each time, as for SDL's fresh surface.
         SDL_SetSurfaceBlendMode(texels, bt.blend_mode == SDL_BLENDMODE_NONE ? SDL_BLENDMODE_ADD
                                                                              : SDL_BLENDMODE_NONE);
@@ -615,6 +600,56 @@ private:
         SDL_Rect from{0, 0, to.w, to.h}, at = to;
         SDL_LowerBlit(texels, &from, surface, &at);
         return true;
+    }
+
+    // The texture's texels stretched (smoothed) to w x h and mirrored, made at
+    // the first need. Null: could not be made.
+    SDL_Surface* StretchedTexels(BackendTexture& bt, int tw, int th, int w, int h, int flip) {
+        constexpr std::size_t kMaxKept = 64;  // per texture; each at most a few thousand pixels
+        for (const auto& s : bt.stretched)
+            if (s.w == w && s.h == h && s.flip == flip) return s.surface;
+        SDL_Surface* plain = nullptr;
+        if (flip != SDL_FLIP_NONE) {
+            plain = StretchedTexels(bt, tw, th, w, h, SDL_FLIP_NONE);
+            if (!plain) return nullptr;
+        }
+        if (bt.stretched.size() >= kMaxKept) {
+            // Start afresh, keeping the plain stretch this one is made from.
+            for (auto& s : bt.stretched)
+                if (s.surface != plain) SDL_FreeSurface(s.surface);
+            bt.stretched.clear();
+            if (plain) bt.stretched.push_back({w, h, SDL_FLIP_NONE, plain});
+        }
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!out) return nullptr;
+        bool ok = true;
+        if (plain) {
+            for (int y = 0; y < h; ++y) {
+                const int from_y = (flip & SDL_FLIP_VERTICAL) ? h - 1 - y : y;
+                const auto* src = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(plain->pixels) +
+                                                                  from_y * plain->pitch);
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out->pixels) + y * out->pitch);
+                for (int x = 0; x < w; ++x) row[x] = src[(flip & SDL_FLIP_HORIZONTAL) ? w - 1 - x : x];
+            }
+        } else {
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (SDL_LockTexture(bt.texture(), nullptr, &pixels, &pitch) != 0) {
+                SDL_FreeSurface(out);
+                return nullptr;
+            }
+            SDL_Surface* from =
+                SDL_CreateRGBSurfaceWithFormatFrom(pixels, tw, th, 32, pitch, SDL_PIXELFORMAT_ARGB8888);
+            ok = from && SDL_SoftStretchLinear(from, nullptr, out, nullptr) == 0;
+            SDL_FreeSurface(from);
+            SDL_UnlockTexture(bt.texture());
+        }
+        if (!ok) {
+            SDL_FreeSurface(out);
+            return nullptr;
+        }
+        bt.stretched.push_back({w, h, flip, out});
+        return out;
     }
 
     // The frame's texture, made at its first draw and refreshed after LockImage,
