@@ -1,5 +1,6 @@
 // What the SDL backend puts on screen for each kind of draw.
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 #include "sdl_fixture.h"
@@ -24,6 +25,7 @@ struct TransformCase {
     int area;              // pixels covered
     int flags = 0;         // image flags: filtering must not smear an unscaled draw
 };
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 
 class SdlTransform : public SdlTest, public ::testing::WithParamInterface<TransformCase> {};
 
@@ -73,6 +75,7 @@ struct BlendCase {
     bool image = false;     // a white image tinted instead of a rectangle
     float rotation = 0.0f;  // 45: drawn as triangles even on the software renderer
 };
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<BlendCase> BlendCases() {
     const BlendCase base[] = {
