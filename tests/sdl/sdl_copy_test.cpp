@@ -276,10 +276,19 @@ TEST_F(SdlTest, OwnCopiesKeepTheirPlaceAmongSdlsDraws) {
     plat::SetAlpha(0.5f);
     plat::DrawImage(white, 10, 0);  // tinted copy, ours
     plat::SetAlpha(1);
+    plat::SetColor(255, 0, 0);
+    plat::DrawRect(40, 0, 10, 10);  // queued by SDL
+    plat::SetColor(0, 255, 0);
+    plat::SetAlpha(0.5f);
+    plat::SetScale(0.5f, 0.5f);
+    plat::DrawImage(white, 40, 0);  // tinted stretch, ours
+    plat::SetScale(1, 1);
+    plat::SetAlpha(1);
     plat::SetColor(0, 0, 255);
     plat::SetRotation(45);
     plat::DrawRect(26, 4, 4, 4);  // turned: SDL's triangles, queued
     Grab();
+    EXPECT_EQ(Px(45, 5), 0x7F8000u);
     // alpha 0.5 -> 128: green 255 * 128 / 255 = 128, red 255 * 127 / 255 = 127.
     EXPECT_EQ(Px(15, 5), 0x7F8000u);
     EXPECT_EQ(Px(22, 1), 0x008000u);
