@@ -695,7 +695,7 @@ private:
                              pm->width, pm->height, SDL_GetError());
                 slot->opaque = false;
             } else {
-                slot->opaque = Opaque(*pm, pitch / 4);
+                slot->opaque = software_ && Opaque(*pm, pitch / 4);  // only our copy loop asks
             }
             img->dirty[frame] = false;
         }
