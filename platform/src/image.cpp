@@ -211,7 +211,10 @@ TImage LoadImage(const std::string& path, int flags) {
     std::ifstream in(path, std::ios::binary);
     std::error_code ec;
     if (!in || std::filesystem::is_directory(path, ec)) {
-        std::fprintf(stderr, "LoadImage: cannot open \"%s\"\n", path.c_str());
+        // An absent picture may be optional (a level without a background):
+        // the caller decides whether it is an error and names the file.
+        if (std::filesystem::exists(path, ec))
+            std::fprintf(stderr, "LoadImage: cannot open \"%s\"\n", path.c_str());
         return nullptr;
     }
     return LoadPng(&in, nullptr, 0, flags, path);
