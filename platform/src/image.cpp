@@ -254,7 +254,13 @@ TPixmap LockImage(const TImage& img, int frame, bool, bool write) {
     return img->pixmaps[frame];
 }
 
-void UnlockImage(const TImage&, int) {}
+// Marks the frame again, so writes made after a draw under the same lock
+// still reach the next draw.
+void UnlockImage(const TImage& img, int frame) {
+    if (!img || frame < 0 || frame >= static_cast<int>(img->pixmaps.size())) return;
+    if (img->dirty.size() < img->pixmaps.size()) img->dirty.resize(img->pixmaps.size(), true);
+    img->dirty[frame] = true;
+}
 
 // --- PNG writing ----------------------------------------------------------
 

@@ -282,6 +282,21 @@ TEST_F(SdlTest, ClsFillsTheWindowWithTheClearColour) {
     EXPECT_EQ(CountNot(0x0C2238), 0);
 }
 
+// A draw in the middle of a lock must not swallow the writes that follow it.
+TEST_F(SdlTest, WritesAfterADrawUnderTheSameLockShowAfterUnlock) {
+    plat::TImage img = MakeImage(2, 2, {kRed, kRed, kRed, kRed});
+    plat::TPixmap pm = plat::LockImage(img);
+    plat::DrawImage(img, 1, 1);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) plat::WritePixel(pm, x, y, 0xFF00FF00u);
+    plat::UnlockImage(img);
+    plat::Cls();
+    plat::DrawImage(img, 1, 1);
+    Grab();
+    EXPECT_EQ(Px(1, 1), kGreen);
+    EXPECT_EQ(Px(2, 2), kGreen);
+}
+
 TEST_F(SdlTest, WrittenPixmapShowsAtTheNextDrawAfterUnlock) {
     plat::TImage img = MakeImage(2, 2, {kRed, kRed, kRed, kRed});
     plat::DrawImage(img, 1, 1);
