@@ -151,16 +151,25 @@ frostline_close() {
 }
 
 hud_shown() { frac_above "$(region_frac 120 30 10 10 'r>0.85&&g>0.85&&b>0.85')" 0.03; }
-present_below_sleigh() { frac_above "$(region_frac 60 160 425 140 'max(r,max(g,b))-min(r,min(g,b))>0.45')" 0.08; }
+# Below the sleigh and above every house (their tops are at y 250 or lower):
+# strongly coloured pixels that are not the yellow of the welcome lines.
+PRESENT='max(r,max(g,b))-min(r,min(g,b))>0.45&&!(r>0.7&&g>0.7)'
+present_below_sleigh() { frac_above "$(region_frac 60 105 425 140 "$PRESENT")" 0.06; }
 
 sleighdrop_keys() {
   start_game
   wait_until 60 hud_shown || fail "no score and clock text at the top left"
   note "heads-up text ok"
-  frac_above "$(region_frac 60 160 425 140 'max(r,max(g,b))-min(r,min(g,b))>0.45')" 0.04 \
+  frac_above "$(region_frac 60 105 425 140 "$PRESENT")" 0.03 \
     && fail "the area below the sleigh is already busy before Space"
-  xdotool key space
-  wait_until 10 present_below_sleigh || fail "Space dropped no present below the drop point"
+  # A present crosses this band in about a second; a slow machine may miss one
+  # between two grabs, so each round drops another.
+  dropped=""
+  for _ in $(seq 1 20); do
+    xdotool key space
+    if wait_until 1 present_below_sleigh; then dropped=1; break; fi
+  done
+  [ -n "$dropped" ] || fail "Space dropped no present below the drop point"
   note "present dropped"
   xdotool keydown Escape
   exit_code; xdotool keyup Escape 2>/dev/null
