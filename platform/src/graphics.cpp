@@ -13,6 +13,8 @@ struct GraphicsState {
     int cls_r = 0, cls_g = 0, cls_b = 0;
     GraphicsDriver driver = GraphicsDriver::Default;
     int width = 0, height = 0, hertz = 0;
+    // Cosine and sine of draw.rotation, worked out once when it is set.
+    double rot_c = 1.0, rot_s = 0.0;
     // Flip pacing: target time in whole ms plus a remainder in 1/hertz ms.
     bool target_set = false;
     std::int64_t target_ms = 0;
@@ -24,17 +26,8 @@ GraphicsState g;
 // (clockwise on screen for positive angles), then move to (x, y).
 struct Transform {
     double x, y, sx, sy, c, s;
-    Transform(double x_, double y_, const DrawState& st) : x(x_), y(y_), sx(st.scale_x), sy(st.scale_y) {
-        // Draws come in runs at one rotation (an image and its shadow, say).
-        static float last = 0.0f;
-        static double last_c = 1.0, last_s = 0.0;
-        if (st.rotation != last) {
-            detail::CosSinDeg(st.rotation, last_c, last_s);
-            last = st.rotation;  // NaN never compares equal: computed afresh each time
-        }
-        c = last_c;
-        s = last_s;
-    }
+    Transform(double x_, double y_)
+        : x(x_), y(y_), sx(g.draw.scale_x), sy(g.draw.scale_y), c(g.rot_c), s(g.rot_s) {}
     Vertex Map(double px, double py, float u, float v) const {
         const double ax = px * sx, ay = py * sy;
         Vertex out;
@@ -69,6 +62,32 @@ bool LeftOut(const Vertex (&c)[4]) {
 
 bool FrameValid(const TImage& img, int frame) {
     return img && frame >= 0 && frame < static_cast<int>(img->pixmaps.size()) && img->pixmaps[frame];
+}
+
+// A w x h quad whose point (hx, hy) lands at (x, y), submitted unless the
+// backend does not want it.
+void SubmitQuad(DrawKind kind, const TImage& img, int frame, float x, float y, float w, float h, double hx,
+                double hy) {
+    Vertex corners[4];
+    Transform(x, y).Quad(corners, -hx, -hy, w - hx, h - hy);
+    if (LeftOut(corners)) return;
+    DrawCall call;
+    std::copy(std::begin(corners), std::end(corners), call.corners);
+    call.kind = kind;
+    call.state = g.draw;
+    call.image = img;
+    call.frame = frame;
+    call.x = x;
+    call.y = y;
+    call.w = w;
+    call.h = h;
+    CurrentBackend().Submit(call);
+}
+
+int AdvanceOf(const detail::Font& font, const std::string& text) {
+    int w = 0;
+    for (unsigned char ch : text) w += font.glyphs[ch].advance;
+    return w;
 }
 
 }  // namespace
@@ -107,6 +126,8 @@ bool Graphics(int width, int height, int, int hertz, int) {
     g.hertz = hertz;
     g.target_set = false;
     g.draw = DrawState{};
+    g.rot_c = 1.0;
+    g.rot_s = 0.0;
     return true;
 }
 
@@ -154,7 +175,10 @@ void SetAlpha(float alpha) { g.draw.alpha = alpha; }
 float GetAlpha() { return g.draw.alpha; }
 void SetBlend(int blend) { g.draw.blend = blend; }
 int GetBlend() { return g.draw.blend; }
-void SetRotation(float degrees) { g.draw.rotation = degrees; }
+void SetRotation(float degrees) {
+    g.draw.rotation = degrees;
+    detail::CosSinDeg(degrees, g.rot_c, g.rot_s);
+}
 float GetRotation() { return g.draw.rotation; }
 void SetScale(float sx, float sy) { g.draw.scale_x = sx; g.draw.scale_y = sy; }
 void GetScale(float& sx, float& sy) { sx = g.draw.scale_x; sy = g.draw.scale_y; }
@@ -163,65 +187,25 @@ void GetHandle(float& x, float& y) { x = g.draw.handle_x; y = g.draw.handle_y; }
 
 void DrawImage(const TImage& img, float x, float y, int frame) {
     if (!FrameValid(img, frame)) return;
-    Vertex corners[4];
-    const double hx = img->handle_x, hy = img->handle_y;
-    Transform(x, y, g.draw).Quad(corners, -hx, -hy, img->width - hx, img->height - hy);
-    if (LeftOut(corners)) return;
-    DrawCall call;
-    call.kind = DrawKind::Image;
-    call.state = g.draw;
-    call.image = img;
-    call.frame = frame;
-    call.x = x;
-    call.y = y;
-    call.w = static_cast<float>(img->width);
-    call.h = static_cast<float>(img->height);
-    std::copy(std::begin(corners), std::end(corners), call.corners);
-    CurrentBackend().Submit(call);
+    SubmitQuad(DrawKind::Image, img, frame, x, y, static_cast<float>(img->width), static_cast<float>(img->height),
+               img->handle_x, img->handle_y);
 }
 
 void DrawImageRect(const TImage& img, float x, float y, float w, float h, int frame) {
     if (!FrameValid(img, frame) || img->width <= 0 || img->height <= 0) return;
-    Vertex corners[4];
-    const double hx = double(img->handle_x) * w / img->width;
-    const double hy = double(img->handle_y) * h / img->height;
-    Transform(x, y, g.draw).Quad(corners, -hx, -hy, w - hx, h - hy);
-    if (LeftOut(corners)) return;
-    DrawCall call;
-    call.kind = DrawKind::ImageRect;
-    call.state = g.draw;
-    call.image = img;
-    call.frame = frame;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
-    std::copy(std::begin(corners), std::end(corners), call.corners);
-    CurrentBackend().Submit(call);
+    SubmitQuad(DrawKind::ImageRect, img, frame, x, y, w, h, double(img->handle_x) * w / img->width,
+               double(img->handle_y) * h / img->height);
 }
 
 void DrawRect(float x, float y, float w, float h) {
-    Vertex corners[4];
-    const double hx = g.draw.handle_x, hy = g.draw.handle_y;
-    Transform(x, y, g.draw).Quad(corners, -hx, -hy, w - hx, h - hy);
-    if (LeftOut(corners)) return;
-    DrawCall call;
-    call.kind = DrawKind::Rect;
-    call.state = g.draw;
-    call.x = x;
-    call.y = y;
-    call.w = w;
-    call.h = h;
-    std::copy(std::begin(corners), std::end(corners), call.corners);
-    CurrentBackend().Submit(call);
+    SubmitQuad(DrawKind::Rect, nullptr, 0, x, y, w, h, g.draw.handle_x, g.draw.handle_y);
 }
 
 void DrawText(const std::string& text, float x, float y) {
     const detail::Font& font = detail::BuiltinFont();
     const double hx = g.draw.handle_x, hy = g.draw.handle_y;
-    const Transform t(x, y, g.draw);
-    int width = 0;
-    for (unsigned char ch : text) width += font.glyphs[ch].advance;
+    const Transform t(x, y);
+    const int width = AdvanceOf(font, text);
     Vertex box[4];
     t.Quad(box, -hx, -hy, width - hx, font.height - hy);
     if (LeftOut(box)) return;
@@ -252,12 +236,7 @@ void DrawText(const std::string& text, float x, float y) {
     CurrentBackend().Submit(call);
 }
 
-int TextWidth(const std::string& text) {
-    const detail::Font& font = detail::BuiltinFont();
-    int w = 0;
-    for (unsigned char ch : text) w += font.glyphs[ch].advance;
-    return w;
-}
+int TextWidth(const std::string& text) { return AdvanceOf(detail::BuiltinFont(), text); }
 
 int TextHeight(const std::string&) { return detail::BuiltinFont().height; }
 
