@@ -59,8 +59,8 @@ public:
     virtual void PumpEvents() = 0;  // feeds input_feed
     virtual std::int64_t Millis() = 0;
     virtual void Sleep(int ms) = 0;
-    // False: a draw whose quad covers no pixel of the window need not reach
-    // Submit (the core leaves it out before building it). Recording backends
+    // False: a draw whose quad covers no pixel of the window (or has NaN
+    // corners) never reaches Submit (the core leaves it out before building it). Recording backends
     // keep the default and see every draw.
     virtual bool WantsOffscreenDraws() const { return true; }
 };

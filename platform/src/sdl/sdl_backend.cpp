@@ -270,7 +270,7 @@ public:
     }
 
     void Submit(const DrawCall& call) override {
-        if (!renderer_ || Outside(call.corners)) return;
+        if (!renderer_) return;  // draws off the window never get here (WantsOffscreenDraws)
         const SDL_Color tint = Tint(call.state);
         switch (call.kind) {
             case DrawKind::Rect: {
@@ -397,20 +397,6 @@ private:
     void DestroyWindow() {
         if (window_) SDL_DestroyWindow(window_);
         window_ = nullptr;
-    }
-
-    // True when the bounding box of the quad covers no pixel of the window.
-    bool Outside(const Vertex (&c)[4]) const {
-        float x0 = c[0].x, x1 = c[0].x, y0 = c[0].y, y1 = c[0].y;
-        for (int i = 1; i < 4; ++i) {
-            x0 = std::min(x0, c[i].x);
-            x1 = std::max(x1, c[i].x);
-            y0 = std::min(y0, c[i].y);
-            y1 = std::max(y1, c[i].y);
-        }
-        // Also catches NaN corners: every comparison with NaN is false.
-        return !(x1 > 0.0f && y1 > 0.0f && x0 < static_cast<float>(width_) &&
-                 y0 < static_cast<float>(height_));
     }
 
     static void FillQuad(SDL_Vertex* out, const Vertex* in, SDL_Color tint) {
