@@ -1,4 +1,6 @@
 // Obstacles, star particles and clouds.
+#include <algorithm>
+
 #include "game.h"
 
 namespace frost {
@@ -23,8 +25,12 @@ constexpr Float kChainReach = 2 * 28.66f + 3;
 // Largest camera x or y that any level loaded so far can bring about: the
 // camera glides toward (car x - 400, car y - 300), so it never passes the
 // largest such target (nor the start value 0 of a level).
-Float MaxCameraX() { return static_cast<Float>(TGameMap::MaxX) + 1 + kChainReach - ScreenWidth / 2; }
-Float MaxCameraY() { return static_cast<Float>(TGameMap::MaxY) + 1 + kChainReach - ScreenHeight / 2; }
+Float MaxCameraX() {
+    return std::max(0.0f, static_cast<Float>(TGameMap::MaxX) + 1 + kChainReach - ScreenWidth / 2);
+}
+Float MaxCameraY() {
+    return std::max(0.0f, static_cast<Float>(TGameMap::MaxY) + 1 + kChainReach - ScreenHeight / 2);
+}
 
 // Room for filtering at an image's edge.
 constexpr Float kEdge = 2;
@@ -37,9 +43,7 @@ constexpr Float kEdge = 2;
 // loaded so far can show it again.
 bool CloudOutOfSight(const TCloud& c) {
     const Float half = TCloud::CloudImage ? TCloud::CloudImage->handle_x : 0;
-    Float camera = MaxCameraX();
-    if (camera < 0) camera = 0;
-    const Float left = c.X + 4 - camera * 0.8f - half;
+    const Float left = c.X + 4 - MaxCameraX() * 0.8f - half;
     return left > static_cast<Float>(ScreenWidth) + kEdge;
 }
 
@@ -51,10 +55,8 @@ bool FallenOutOfPlay(const TSweet& s) {
     if (s.W) return false;
     const Float lowestCar = static_cast<Float>(TGameMap::MaxY) + 1 + kChainReach;
     if (!(s.Y > lowestCar + 128 + kEdge)) return false;
-    Float camera = MaxCameraY();
-    if (camera < 0) camera = 0;
     const Float top = s.Y - (s.Img ? s.Img->handle_y : 0);
-    return top > camera + static_cast<Float>(ScreenHeight) + kEdge;
+    return top > MaxCameraY() + static_cast<Float>(ScreenHeight) + kEdge;
 }
 
 // ---- TSweet ----------------------------------------------------------------
