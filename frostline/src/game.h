@@ -24,9 +24,9 @@ extern Int ScreenHeight;  // 600, never changed
 // Direction in degrees [0, 360] of the vector from point 2 to point 1.
 Float GetAngle(Float X1, Float Y1, Float X2, Float Y2);
 Float getdistance(Float x1, Float y1, Float x2, Float y2);
-// Degree sine and cosine as the game uses them.
-double SinD(double deg);
-double CosD(double deg);
+// Degree sine and cosine.
+using plat::CosD;
+using plat::SinD;
 
 // ---- Track segment ---------------------------------------------------------
 class TWire;

@@ -27,8 +27,6 @@ Float getdistance(Float x1, Float y1, Float x2, Float y2) {
     return static_cast<Float>(std::sqrt(dx * dx + dy * dy));
 }
 
-double SinD(double deg) { return std::sin(deg * (std::numbers::pi / 180.0)); }
-double CosD(double deg) { return std::cos(deg * (std::numbers::pi / 180.0)); }
 
 WirePtr TWire::New() {
     auto w = std::make_shared<TWire>();

@@ -1,5 +1,6 @@
 // Drawing state, window set-up, presents with pacing, and the geometry of draws.
 #include "platform/graphics.h"
+#include "platform/math.h"
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -104,9 +105,8 @@ void CosSinDeg(double degrees, double& c, double& s) {
         s = ks[i];
         return;
     }
-    const double r = degrees * (M_PI / 180.0);
-    c = std::cos(r);
-    s = std::sin(r);
+    c = CosD(degrees);
+    s = SinD(degrees);
 }
 
 void ResetGraphicsState() {

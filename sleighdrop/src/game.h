@@ -205,8 +205,8 @@ void StartUp();
 TImage LoadGameImage(const std::string& path);
 
 // Degree sine and cosine in double precision.
-double SinD(double deg);
-double CosD(double deg);
+using plat::CosD;
+using plat::SinD;
 
 // The main body; returns the exit code (or leaves through plat::ExitProgram).
 int SleighdropMain();

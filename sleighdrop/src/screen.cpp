@@ -1,7 +1,6 @@
 // Start-up, the frame driver, score and clock.
 #include <cmath>
 #include <iostream>
-#include <numbers>
 
 #include "game.h"
 
@@ -12,9 +11,6 @@ plat::TTimer frameTimer;
 
 Int TPlayerState::score = 0;
 Float TPlayerState::time = 80.0f;
-
-double SinD(double deg) { return std::sin(deg * (std::numbers::pi / 180.0)); }
-double CosD(double deg) { return std::cos(deg * (std::numbers::pi / 180.0)); }
 
 TImage LoadGameImage(const std::string& path) {
     TImage img = plat::LoadImage(path, -1);

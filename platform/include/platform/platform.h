@@ -4,6 +4,7 @@
 #include "platform/image.h"
 #include "platform/input.h"
 #include "platform/list.h"
+#include "platform/math.h"
 #include "platform/random.h"
 #include "platform/stream.h"
 #include "platform/timer.h"
