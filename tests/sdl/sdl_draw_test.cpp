@@ -282,36 +282,29 @@ TEST_F(SdlTest, ClsFillsTheWindowWithTheClearColour) {
     EXPECT_EQ(CountNot(0x0C2238), 0);
 }
 
-// A draw in the middle of a lock must not swallow the writes that follow it.
-TEST_F(SdlTest, WritesAfterADrawUnderTheSameLockShowAfterUnlock) {
-    plat::TImage img = MakeImage(2, 2, {kRed, kRed, kRed, kRed});
-    plat::TPixmap pm = plat::LockImage(img);
-    plat::DrawImage(img, 1, 1);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) plat::WritePixel(pm, x, y, 0xFF00FF00u);
-    plat::UnlockImage(img);
-    plat::Cls();
-    plat::DrawImage(img, 1, 1);
-    Grab();
-    EXPECT_EQ(Px(1, 1), kGreen);
-    EXPECT_EQ(Px(2, 2), kGreen);
-}
-
+// Pixels written under a lock show at the next draw after the unlock, also
+// when the image was drawn while locked, before the writes.
 TEST_F(SdlTest, WrittenPixmapShowsAtTheNextDrawAfterUnlock) {
-    plat::TImage img = MakeImage(2, 2, {kRed, kRed, kRed, kRed});
-    plat::DrawImage(img, 1, 1);
-    Grab();
-    ASSERT_EQ(Px(2, 2), kRed);
-
-    plat::TPixmap pm = plat::LockImage(img);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 2; ++x) plat::WritePixel(pm, x, y, 0xFF00FF00u);
-    plat::UnlockImage(img);
-    plat::Cls();
-    plat::DrawImage(img, 1, 1);
-    Grab();
-    EXPECT_EQ(Px(1, 1), kGreen);
-    EXPECT_EQ(Px(2, 2), kGreen);
+    for (bool drawWhileLocked : {false, true}) {
+        SCOPED_TRACE(drawWhileLocked ? "drawn while locked" : "drawn before the lock");
+        plat::Cls();
+        plat::TImage img = MakeImage(2, 2, {kRed, kRed, kRed, kRed});
+        if (!drawWhileLocked) {
+            plat::DrawImage(img, 1, 1);
+            Grab();
+            ASSERT_EQ(Px(2, 2), kRed);
+        }
+        plat::TPixmap pm = plat::LockImage(img);
+        if (drawWhileLocked) plat::DrawImage(img, 1, 1);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 2; ++x) plat::WritePixel(pm, x, y, 0xFF00FF00u);
+        plat::UnlockImage(img);
+        plat::Cls();
+        plat::DrawImage(img, 1, 1);
+        Grab();
+        EXPECT_EQ(Px(1, 1), kGreen);
+        EXPECT_EQ(Px(2, 2), kGreen);
+    }
 }
 
 TEST_F(SdlTest, EachFrameOfAnImageHasItsOwnPixels) {
