@@ -95,7 +95,20 @@ std::vector<CopyCase> CopyCases() {
     return {std::begin(base), std::end(base)};
 }
 
-class SdlCopy : public SdlTest, public ::testing::WithParamInterface<CopyCase> {};
+class SdlCopy : public SdlTest, public ::testing::WithParamInterface<CopyCase> {
+protected:
+    // Covers the window with `ground`, drawn plainly, and returns what it shows.
+    plat::TPixmap PaintGround(const plat::TImage& ground) {
+        plat::SetBlend(plat::SOLIDBLEND);
+        plat::SetColor(255, 255, 255);
+        plat::SetAlpha(1);
+        plat::SetScale(1, 1);
+        plat::SetRotation(0);
+        plat::DrawImage(ground, 0, 0);
+        Grab();
+        return screen_;
+    }
+};
 
 TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
     const CopyCase& c = GetParam();
@@ -105,12 +118,7 @@ TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
     const float spots[][2] = {{5, 7}, {-3.7f, 10.2f}, {50.5f, -4.5f}, {kW - 0.01f, kH - 12.5f},
                               {-0.5f, -0.5f}, {kW - 19.0f, kH - 13.0f}, {-18.9f, 40.0f}};
     for (const auto& at : spots) {
-        plat::SetBlend(plat::SOLIDBLEND);
-        plat::SetColor(255, 255, 255);
-        plat::SetAlpha(1);
-        plat::DrawImage(ground, 0, 0);
-        Grab();
-        const plat::TPixmap before = screen_;
+        const plat::TPixmap before = PaintGround(ground);
 
         plat::SetBlend(c.blend);
         plat::SetColor(c.r, c.g, c.b);
@@ -155,13 +163,7 @@ TEST_P(SdlCopy, ScaledCopiesMatchSdlsToo) {
     const float spots[][2] = {{5, 7}, {20.6f, 3.2f}, {-3.7f, 10.2f}, {kW - 4.5f, 30}, {30, kH - 2.5f}};
     for (const auto& sc : scales) {
         for (const auto& at : spots) {
-            plat::SetBlend(plat::SOLIDBLEND);
-            plat::SetColor(255, 255, 255);
-            plat::SetAlpha(1);
-            plat::SetScale(1, 1);
-            plat::DrawImage(ground, 0, 0);
-            Grab();
-            const plat::TPixmap before = screen_;
+            const plat::TPixmap before = PaintGround(ground);
 
             plat::SetBlend(c.blend);
             plat::SetColor(c.r, c.g, c.b);
@@ -210,14 +212,7 @@ TEST_P(SdlCopy, MirroredScaledCopiesMatchSdlsToo) {
     const float spots[][2] = {{30, 20}, {20.6f, 13.2f}, {3.7f, 10.2f}, {kW - 0.5f, 30}};
     for (const Mirror& m : mirrors) {
         for (const auto& at : spots) {
-            plat::SetBlend(plat::SOLIDBLEND);
-            plat::SetColor(255, 255, 255);
-            plat::SetAlpha(1);
-            plat::SetScale(1, 1);
-            plat::SetRotation(0);
-            plat::DrawImage(ground, 0, 0);
-            Grab();
-            const plat::TPixmap before = screen_;
+            const plat::TPixmap before = PaintGround(ground);
 
             plat::SetBlend(c.blend);
             plat::SetColor(c.r, c.g, c.b);
