@@ -1,5 +1,6 @@
 // Program start and end.
 #include "platform/app.h"
+#include "platform/graphics.h"
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -27,6 +28,11 @@ void EnterProgramFolder(int argc, char** argv) {
 }  // namespace
 
 int RunApp(int argc, char** argv, const std::function<int()>& body) {
+    // The window and its renderer go while every library is still loaded, not
+    // among the static destructors at exit, where a GL driver may already be gone.
+    struct CloseOnExit {
+        ~CloseOnExit() { EndGraphics(); }
+    } close_on_exit;
     try {
         EnterProgramFolder(argc, argv);
         return body ? body() : 0;

@@ -8,10 +8,11 @@
 namespace plat {
 namespace {
 
-// Live timers; a timer leaves this set when stopped or destroyed.
+// Live timers; a timer leaves this set when stopped or destroyed. Never freed:
+// a game may keep a timer in a static that is destroyed after this set would be.
 std::set<Timer*>& Live() {
-    static std::set<Timer*> live;
-    return live;
+    static auto* live = new std::set<Timer*>;
+    return *live;
 }
 
 // Sleeping in small steps keeps window events flowing during a wait.

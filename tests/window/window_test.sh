@@ -16,7 +16,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL [$scenario]: $*" >&2; [ -f "$work/err" ] && sed 's/^/  game stderr: /' "$work/err" >&2; exit 1; }
+fail() {
+  echo "FAIL [$scenario]: $*" >&2
+  [ -f "$work/err" ] && sed 's/^/  game stderr: /' "$work/err" >&2
+  if [ -n "$xvfb_pid" ] && ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "  the X server has ended" >&2; fi
+  [ -s "$work/xvfb.log" ] && tail -n 20 "$work/xvfb.log" | sed 's/^/  Xvfb: /' >&2
+  exit 1
+}
 note() { echo "[$scenario] $*"; }
 
 # Poll a command until it succeeds; bound in seconds.
@@ -34,14 +40,25 @@ wait_until() {
 cp "$progdir/$prog" "$work/" && cp -r "$progdir/$asset" "$work/" || fail "cannot copy the program"
 [ "$scenario" = frostline_gl ] && touch "$work/USEGL"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
+# Each program run gets an X server of its own: a server that a GL client
+# leaves in a bad state cannot fail the next run.
+start_x() {
+  stop_x
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+stop_x() {
+  [ -n "$xvfb_pid" ] || return 0
+  kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""
+}
 unset SDL_VIDEODRIVER SDL_RENDER_DRIVER
 
 wid=""
 start_game() {
+  start_x
   (cd "$work" && exec "./$prog" >"$work/out" 2>"$work/err") &
   game_pid=$!
   # The display is ours alone, so any visible window with a class is the game's.
@@ -184,10 +201,21 @@ sleighdrop_close() {
   [ "$code" = 0 ] || fail "close: exit code $code, want 0"
 }
 
+# Without a reachable display the program must say so and end, not run unseen.
+no_display() {
+  (cd "$work" && DISPLAY=":unreachable" exec "./$prog" >"$work/out" 2>"$work/err") &
+  game_pid=$!
+  exit_code
+  [ "$code" != timeout ] || fail "without a display the program kept running"
+  [ "$code" != 0 ] || fail "without a display the program ended with 0"
+  grep -q "no display" "$work/err" || fail "without a display the program did not say so"
+}
+
 case "$scenario" in
   frostline|frostline_gl) frostline_play; frostline_close ;;
   sleighdrop_keys) sleighdrop_keys ;;
   sleighdrop_close) sleighdrop_close ;;
+  frostline_nodisplay|sleighdrop_nodisplay) no_display ;;
   *) fail "unknown scenario" ;;
 esac
 echo "PASS [$scenario]"

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -225,6 +226,18 @@ public:
                 std::fprintf(stderr, "platform: SDL video could not start: %s\n", SDL_GetError());
                 return false;
             }
+            // Without a reachable display SDL quietly picks a driver that shows
+            // nothing, and the game would run unseen with no way to end it.
+            // Those drivers are for tests and benchmarks that ask for them by name.
+            const char* picked = SDL_GetCurrentVideoDriver();
+            const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+            if (picked && IsInvisibleDriver(picked) && !(asked && SDL_strcasecmp(asked, picked) == 0)) {
+                std::fprintf(stderr,
+                             "platform: no display to open a window on (DISPLAY=\"%s\" cannot be reached)\n",
+                             std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+                SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+                return false;
+            }
             sdl_started_ = true;
         }
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -386,6 +399,10 @@ public:
     }
 
 private:
+    static bool IsInvisibleDriver(const char* name) {
+        return SDL_strcasecmp(name, "offscreen") == 0 || SDL_strcasecmp(name, "dummy") == 0;
+    }
+
     bool MakeWindow(int width, int height) {
         // No title of our own: the games set none.
         window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
