@@ -1,44 +1,11 @@
 // Sampling, the walk (reference and restricted scan), settings lines and the cache.
-#include <png.h>
-
-#include <cstdio>
-
 #include "fixture.h"
+#include "../platform/test_util.h"
 
 using namespace frost;
 using spine::fs::path;
 
 namespace {
-
-// The platform's writer always stores alpha; this one writes plain RGB.
-bool WriteRgbPng(const plat::Pixmap& pm, const char* file) {
-    FILE* f = std::fopen(file, "wb");
-    if (!f) return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, pm.width, pm.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(std::size_t(pm.width) * 3);
-    for (int y = 0; y < pm.height; ++y) {
-        for (int x = 0; x < pm.width; ++x) {
-            const std::uint32_t v = pm.ReadPixel(x, y);
-            row[x * 3] = png_byte(v >> 16);
-            row[x * 3 + 1] = png_byte(v >> 8);
-            row[x * 3 + 2] = png_byte(v);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
-}
 
 DotGrid GridOf(int w, int h, const std::vector<std::pair<int, int>>& dots) {
     plat::Pixmap pm(w, h);
@@ -107,7 +74,7 @@ TEST(Sampling, PictureWithoutAlphaGetsAFringeFromMasking) {
     pm.ClearPixels(0xFF000000u);
     for (int y = 0; y < 6; ++y) pm.WritePixel(5, y, 0xFFFFFFFFu);
     // Masking applies to a picture without an alpha channel.
-    ASSERT_TRUE(WriteRgbPng(pm, "rgb.png"));
+    ASSERT_TRUE(testutil::WriteRgbPng("rgb.png", pm.width, pm.height, pm.pixels));
     TImage img = plat::LoadImage("rgb.png", -1);
     ASSERT_TRUE(img);
     DotGrid g = SampleTrack(*img->pixmaps[0]);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include "sdl_fixture.h"
@@ -108,7 +109,51 @@ protected:
         Grab();
         return screen_;
     }
+
+    // Blend, colour and alpha of the case.
+    static void Apply(const CopyCase& c) {
+        plat::SetBlend(c.blend);
+        plat::SetColor(c.r, c.g, c.b);
+        plat::SetAlpha(c.alpha);
+    }
+
+    // What SDL shows for the case's copy of `img` into `dst` over `before`.
+    static std::vector<std::uint32_t> Want(const CopyCase& c, const plat::Pixmap& before,
+                                           const plat::TImage& img, const SDL_FRect& dst,
+                                           int flip = SDL_FLIP_NONE) {
+        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+        if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
+        if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
+        const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
+                             static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
+        std::vector<std::uint32_t> want =
+            Reference(before, *img->pixmaps[0], mode,
+                      (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint, dst,
+                      flip);
+        EXPECT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
+        want.resize(std::size_t(kW) * kH);
+        return want;
+    }
+
+    // Window pixels that differ from `want`; the first `report` are listed.
+    int CountWrong(const std::vector<std::uint32_t>& want, const std::string& where, int report) {
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                if (Px(x, y) != want[y * kW + x] && wrong++ < report)
+                    ADD_FAILURE() << where << " pixel " << x << "," << y << ": " << std::hex << Px(x, y)
+                                  << " instead of " << want[y * kW + x];
+            }
+        }
+        return wrong;
+    }
 };
+
+std::string At(const float at[2]) {
+    std::ostringstream o;
+    o << "at " << at[0] << "," << at[1];
+    return o.str();
+}
 
 TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
     const CopyCase& c = GetParam();
@@ -120,35 +165,17 @@ TEST_P(SdlCopy, SameTexelsAsSdlsOwnCopyWhereverItLands) {
     for (const auto& at : spots) {
         const plat::TPixmap before = PaintGround(ground);
 
-        plat::SetBlend(c.blend);
-        plat::SetColor(c.r, c.g, c.b);
-        plat::SetAlpha(c.alpha);
+        Apply(c);
         plat::DrawImage(img, at[0], at[1]);
         Grab();
 
-        SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-        if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
-        if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
-        const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
-                             static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
-        const std::vector<std::uint32_t> want =
-            Reference(*before, *img->pixmaps[0], mode,
-                      (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint,
-                      SDL_FRect{at[0], at[1], 19, 13});
-        ASSERT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
-        int wrong = 0, changed = 0;
-        for (int y = 0; y < kH; ++y) {
-            for (int x = 0; x < kW; ++x) {
-                const std::uint32_t expect = want[y * kW + x];
-                changed += expect != (before->ReadPixel(x, y) & 0xFFFFFFu);
-                if (Px(x, y) != expect && wrong++ < 5)
-                    ADD_FAILURE() << "at " << at[0] << "," << at[1] << " pixel " << x << "," << y << ": "
-                                  << std::hex << Px(x, y) << " instead of " << expect;
-            }
-        }
-        EXPECT_EQ(wrong, 0) << "drawn at " << at[0] << "," << at[1];
+        const std::vector<std::uint32_t> want = Want(c, *before, img, SDL_FRect{at[0], at[1], 19, 13});
+        int changed = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) changed += want[y * kW + x] != (before->ReadPixel(x, y) & 0xFFFFFFu);
+        EXPECT_EQ(CountWrong(want, At(at), 5), 0) << "drawn " << At(at);
         if (c.alpha > 0) {
-            EXPECT_GT(changed, 0) << "drawn at " << at[0] << "," << at[1];
+            EXPECT_GT(changed, 0) << "drawn " << At(at);
         }
     }
 }
@@ -165,36 +192,19 @@ TEST_P(SdlCopy, ScaledCopiesMatchSdlsToo) {
         for (const auto& at : spots) {
             const plat::TPixmap before = PaintGround(ground);
 
-            plat::SetBlend(c.blend);
-            plat::SetColor(c.r, c.g, c.b);
-            plat::SetAlpha(c.alpha);
+            Apply(c);
             plat::SetScale(sc[0], sc[1]);
             plat::DrawImage(img, at[0], at[1]);
             Grab();
 
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
-            if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
-            const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
-                                 static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
             // The corners as the core computes them.
             const float right = static_cast<float>(double(at[0]) + 8.0 * sc[0]);
             const float bottom = static_cast<float>(double(at[1]) + 6.0 * sc[1]);
             const std::vector<std::uint32_t> want =
-                Reference(*before, *img->pixmaps[0], mode,
-                          (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint,
-                          SDL_FRect{at[0], at[1], right - at[0], bottom - at[1]});
-            ASSERT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
-            int wrong = 0;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    if (Px(x, y) != want[y * kW + x] && wrong++ < 3)
-                        ADD_FAILURE() << "scale " << sc[0] << "," << sc[1] << " at " << at[0] << "," << at[1]
-                                      << " pixel " << x << "," << y << ": " << std::hex << Px(x, y)
-                                      << " instead of " << want[y * kW + x];
-                }
-            }
-            EXPECT_EQ(wrong, 0) << "scale " << sc[0] << "," << sc[1] << " at " << at[0] << "," << at[1];
+                Want(c, *before, img, SDL_FRect{at[0], at[1], right - at[0], bottom - at[1]});
+            std::ostringstream where;
+            where << "scale " << sc[0] << "," << sc[1] << " " << At(at);
+            EXPECT_EQ(CountWrong(want, where.str(), 3), 0) << where.str();
         }
     }
 }
@@ -214,20 +224,13 @@ TEST_P(SdlCopy, MirroredScaledCopiesMatchSdlsToo) {
         for (const auto& at : spots) {
             const plat::TPixmap before = PaintGround(ground);
 
-            plat::SetBlend(c.blend);
-            plat::SetColor(c.r, c.g, c.b);
-            plat::SetAlpha(c.alpha);
+            Apply(c);
             plat::SetScale(m.sx, m.sy);
             plat::SetRotation(m.rotation);
             plat::DrawImage(img, at[0], at[1]);
             plat::SetRotation(0);
             Grab();
 
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            if (c.blend == plat::SOLIDBLEND && !(c.flags & plat::MASKEDIMAGE)) mode = SDL_BLENDMODE_NONE;
-            if (c.blend == plat::LIGHTBLEND) mode = SDL_BLENDMODE_ADD;
-            const SDL_Color tint{static_cast<Uint8>(c.r), static_cast<Uint8>(c.g), static_cast<Uint8>(c.b),
-                                 static_cast<Uint8>(std::lround(c.alpha * 255.0f))};
             // The far corner as the core computes it; turned by 180, both axes run backwards.
             const double turn = m.rotation == 180 ? -1.0 : 1.0;
             const float fx = static_cast<float>(double(at[0]) + 8.0 * m.sx * turn);
@@ -235,22 +238,10 @@ TEST_P(SdlCopy, MirroredScaledCopiesMatchSdlsToo) {
             const int flip = (fx < at[0] ? SDL_FLIP_HORIZONTAL : 0) | (fy < at[1] ? SDL_FLIP_VERTICAL : 0);
             const SDL_FRect dst{std::min(at[0], fx), std::min(at[1], fy), std::fabs(fx - at[0]),
                                 std::fabs(fy - at[1])};
-            const std::vector<std::uint32_t> want =
-                Reference(*before, *img->pixmaps[0], mode,
-                          (c.flags & plat::FILTEREDIMAGE) ? SDL_ScaleModeLinear : SDL_ScaleModeNearest, tint, dst,
-                          flip);
-            ASSERT_EQ(want.size(), static_cast<std::size_t>(kW * kH));
-            int wrong = 0;
-            for (int y = 0; y < kH; ++y) {
-                for (int x = 0; x < kW; ++x) {
-                    if (Px(x, y) != want[y * kW + x] && wrong++ < 3)
-                        ADD_FAILURE() << "rotation " << m.rotation << " scale " << m.sx << "," << m.sy << " at "
-                                      << at[0] << "," << at[1] << " pixel " << x << "," << y << ": " << std::hex
-                                      << Px(x, y) << " instead of " << want[y * kW + x];
-                }
-            }
-            EXPECT_EQ(wrong, 0) << "rotation " << m.rotation << " scale " << m.sx << "," << m.sy << " at "
-                                << at[0] << "," << at[1];
+            const std::vector<std::uint32_t> want = Want(c, *before, img, dst, flip);
+            std::ostringstream where;
+            where << "rotation " << m.rotation << " scale " << m.sx << "," << m.sy << " " << At(at);
+            EXPECT_EQ(CountWrong(want, where.str(), 3), 0) << where.str();
         }
     }
 }
