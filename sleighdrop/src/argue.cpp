@@ -26,18 +26,6 @@ void TArgue::Create(const std::shared_ptr<THouse>& h) {
     list.AddLast(a);
 }
 
-void TArgue::updateAll() {
-    for (auto a : list) a->update();
-}
-
-void TArgue::scrollAll() {
-    for (auto a : list) a->scroll();
-}
-
-void TArgue::drawAll() {
-    for (auto a : list) a->draw();
-}
-
 void TArgue::update() {
     y = y - 3;
     rotation = rotation + 5;

@@ -17,6 +17,21 @@ using plat::TList;
 class TSleigh;
 class THouse;
 
+// Every object of a kind lives in its kind's `list`; these walk it in list
+// order. A kind that does more per frame declares its own walk instead.
+template <class T>
+struct ListWalks {
+    static void updateAll() {
+        for (auto o : T::list) o->update();
+    }
+    static void scrollAll() {
+        for (auto o : T::list) o->scroll();
+    }
+    static void drawAll() {
+        for (auto o : T::list) o->draw();
+    }
+};
+
 // ---- Screen: window, background, sleigh and the frame ----------------------
 class TScreen {
 public:
@@ -54,7 +69,7 @@ public:
 };
 
 // ---- Floating messages -----------------------------------------------------
-class TMessage {
+class TMessage : public ListWalks<TMessage> {
 public:
     std::string text;
     Int red = 0, green = 0, blue = 0;
@@ -64,9 +79,6 @@ public:
     static TList<TMessage> list;
 
     static void Create(const std::string& text, Int red, Int green, Int blue, Int x, Int y);
-    static void updateAll();
-    static void scrollAll();
-    static void drawAll();
 
     void update();
     void scroll();
@@ -74,7 +86,7 @@ public:
 };
 
 // ---- Houses ----------------------------------------------------------------
-class THouse {
+class THouse : public ListWalks<THouse> {
 public:
     Int imagenr = 0;
     Int x = 0;
@@ -93,8 +105,6 @@ public:
 
     static void init();
     static void updateAll();
-    static void scrollAll();
-    static void drawAll();
 
     void update();
     void scroll();
@@ -116,7 +126,7 @@ public:
     void draw();
 };
 
-class TPresent {
+class TPresent : public ListWalks<TPresent> {
 public:
     Int imagenr = 0;
     Int x = 0;
@@ -130,9 +140,6 @@ public:
 
     static void init();
     static Int Create(Int x, Int y);
-    static void updateAll();
-    static void scrollAll();
-    static void drawAll();
 
     void update();
     void scroll();
@@ -141,7 +148,7 @@ public:
 };
 
 // ---- Quarrel bubbles -------------------------------------------------------
-class TArgue {
+class TArgue : public ListWalks<TArgue> {
 public:
     Int imagenr = 0;
     std::shared_ptr<THouse> house;
@@ -156,9 +163,6 @@ public:
 
     static void init();
     static void Create(const std::shared_ptr<THouse>& h);
-    static void updateAll();
-    static void scrollAll();
-    static void drawAll();
 
     void update();
     void scroll();
@@ -169,7 +173,7 @@ public:
 };
 
 // ---- Snowflakes ------------------------------------------------------------
-class TSnowflake {
+class TSnowflake : public ListWalks<TSnowflake> {
 public:
     TImage image;
     Float x = 0.0f;
@@ -182,7 +186,6 @@ public:
     static void init();
     static Int Create(Int x, Int y);  // x 0: a random x from 0 to 1000
     static void updateAll();
-    static void drawAll();
 
     void makeflake(Int size);
     void update();

@@ -35,15 +35,7 @@ void THouse::updateAll() {
     } else if (n < 5 && list.Last()->x < 500) {
         New();
     }
-    for (auto h : list) h->update();
-}
-
-void THouse::scrollAll() {
-    for (auto h : list) h->scroll();
-}
-
-void THouse::drawAll() {
-    for (auto h : list) h->draw();
+    ListWalks::updateAll();
 }
 
 void THouse::update() {

@@ -17,18 +17,6 @@ void TMessage::Create(const std::string& text, Int red, Int green, Int blue, Int
     list.AddLast(m);
 }
 
-void TMessage::updateAll() {
-    for (auto m : list) m->update();
-}
-
-void TMessage::scrollAll() {
-    for (auto m : list) m->scroll();
-}
-
-void TMessage::drawAll() {
-    for (auto m : list) m->draw();
-}
-
 void TMessage::update() {
     y = y - 1;
     if (y < -20) list.Remove(this);

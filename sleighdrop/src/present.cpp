@@ -45,18 +45,6 @@ Int TPresent::Create(Int x, Int y) {
     return 0;
 }
 
-void TPresent::updateAll() {
-    for (auto p : list) p->update();
-}
-
-void TPresent::scrollAll() {
-    for (auto p : list) p->scroll();
-}
-
-void TPresent::drawAll() {
-    for (auto p : list) p->draw();
-}
-
 void TPresent::update() {
     yspeed = yspeed + 0.1962f;
     // Each move is summed in double and truncated: the fraction is never carried.

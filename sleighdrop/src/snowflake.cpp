@@ -60,12 +60,8 @@ void TSnowflake::makeflake(Int size) {
 }
 
 void TSnowflake::updateAll() {
-    for (auto f : list) f->update();
+    ListWalks::updateAll();
     if (list.Count() < 50) Create(0, 0);
-}
-
-void TSnowflake::drawAll() {
-    for (auto f : list) f->draw();
 }
 
 void TSnowflake::update() {
