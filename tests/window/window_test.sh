@@ -11,8 +11,7 @@ work=$(mktemp -d)
 xvfb_pid="" game_pid=""
 cleanup() {
   [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  # Waited for, so the next test's server never meets this one on its way out.
-  [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+  stop_x
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -51,6 +50,7 @@ start_x() {
   wait_until 30 test -s "$work/display" || fail "Xvfb did not start"
   export DISPLAY=":$(head -n1 "$work/display")"
 }
+# Waited for, so the next server never meets this one on its way out.
 stop_x() {
   [ -n "$xvfb_pid" ] || return 0
   kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; xvfb_pid=""

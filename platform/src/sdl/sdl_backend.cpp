@@ -232,9 +232,10 @@ public:
             const char* picked = SDL_GetCurrentVideoDriver();
             const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
             if (picked && IsInvisibleDriver(picked) && !(asked && SDL_strcasecmp(asked, picked) == 0)) {
+                const char* display = std::getenv("DISPLAY");
                 std::fprintf(stderr,
                              "platform: no display to open a window on (DISPLAY=\"%s\" cannot be reached)\n",
-                             std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+                             display ? display : "");
                 SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
                 return false;
             }
