@@ -61,9 +61,7 @@ bool LeftOut(const Vertex (&c)[4]) {
     return !(x1 > 0.0f && y1 > 0.0f && x0 < static_cast<float>(g.width) && y0 < static_cast<float>(g.height));
 }
 
-bool FrameValid(const TImage& img, int frame) {
-    return img && frame >= 0 && frame < static_cast<int>(img->pixmaps.size()) && img->pixmaps[frame];
-}
+bool FrameValid(const TImage& img, int frame) { return img && img->HasFrame(frame); }
 
 // A w x h quad whose point (hx, hy) lands at (x, y), submitted unless the
 // backend does not want it.
@@ -217,6 +215,7 @@ void DrawText(const std::string& text, float x, float y) {
     call.x = x;
     call.y = y;
     const double aw = font.atlas ? font.atlas->width : 1, ah = font.atlas ? font.atlas->height : 1;
+    call.glyphs.reserve(4 * text.size());
     double pen = 0;
     for (unsigned char ch : text) {
         const detail::Glyph& gl = font.glyphs[ch];
@@ -230,7 +229,7 @@ void DrawText(const std::string& text, float x, float y) {
         }
         pen += gl.advance;
     }
-    call.w = static_cast<float>(pen);
+    call.w = static_cast<float>(width);
     call.h = static_cast<float>(font.height);
     std::copy(std::begin(box), std::end(box), call.corners);
     CurrentBackend().Submit(call);

@@ -248,8 +248,7 @@ void SetImageHandle(const TImage& img, float x, float y) {
 }
 
 TPixmap LockImage(const TImage& img, int frame, bool, bool write) {
-    if (!img || frame < 0 || frame >= static_cast<int>(img->pixmaps.size())) return nullptr;
-    if (img->dirty.size() < img->pixmaps.size()) img->dirty.resize(img->pixmaps.size(), true);
+    if (!img || !img->HasFrame(frame)) return nullptr;
     if (write) img->dirty[frame] = true;
     return img->pixmaps[frame];
 }
@@ -257,8 +256,7 @@ TPixmap LockImage(const TImage& img, int frame, bool, bool write) {
 // Marks the frame again, so writes made after a draw under the same lock
 // still reach the next draw.
 void UnlockImage(const TImage& img, int frame) {
-    if (!img || frame < 0 || frame >= static_cast<int>(img->pixmaps.size())) return;
-    if (img->dirty.size() < img->pixmaps.size()) img->dirty.resize(img->pixmaps.size(), true);
+    if (!img || !img->HasFrame(frame)) return;
     img->dirty[frame] = true;
 }
 
@@ -323,7 +321,7 @@ struct Placed {
     double minx = 0, miny = 0, maxx = 0, maxy = 0;
 
     bool Init(const TImage& img, int px, int py, int frame, float rot, float scx, float scy) {
-        if (!img || frame < 0 || frame >= static_cast<int>(img->pixmaps.size()) || !img->pixmaps[frame]) return false;
+        if (!img || !img->HasFrame(frame)) return false;
         pm = img->pixmaps[frame].get();
         if (pm->width <= 0 || pm->height <= 0 || scx == 0.0f || scy == 0.0f) return false;
         if (!std::isfinite(scx) || !std::isfinite(scy) || !std::isfinite(rot)) return false;

@@ -48,6 +48,11 @@ public:
     std::vector<bool> dirty;
     // Backend-side textures, made at the first draw of each frame.
     std::vector<std::shared_ptr<BackendTexture>> textures;
+
+    // Every image is made with the three lists above the same length.
+    bool HasFrame(int frame) const {
+        return frame >= 0 && frame < static_cast<int>(pixmaps.size()) && pixmaps[frame];
+    }
 };
 using TImage = std::shared_ptr<Image>;
 

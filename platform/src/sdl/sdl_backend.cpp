@@ -318,14 +318,12 @@ public:
                 if (!tex) return;
                 SetTextureTint(*call.image->textures[call.frame], SDL_Color{255, 255, 255, 255});
                 verts_.resize(quads * 4);
-                indices_.resize(quads * 6);
-                for (std::size_t q = 0; q < quads; ++q) {
-                    FillQuad(&verts_[q * 4], &call.glyphs[q * 4], tint);
-                    for (int k = 0; k < 6; ++k)
-                        indices_[q * 6 + k] = static_cast<int>(q * 4) + kQuadIndices[k];
-                }
-                SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(verts_.size()),
-                                   indices_.data(), static_cast<int>(indices_.size()));
+                for (std::size_t q = 0; q < quads; ++q) FillQuad(&verts_[q * 4], &call.glyphs[q * 4], tint);
+                // The indices only depend on the quad count: grown, never rebuilt.
+                for (std::size_t q = indices_.size() / 6; q < quads; ++q)
+                    for (int k = 0; k < 6; ++k) indices_.push_back(static_cast<int>(q * 4) + kQuadIndices[k]);
+                SDL_RenderGeometry(renderer_, tex, verts_.data(), static_cast<int>(quads * 4),
+                                   indices_.data(), static_cast<int>(quads * 6));
                 break;
             }
         }
@@ -659,11 +657,9 @@ private:
     // The frame's texture, made at its first draw and refreshed after LockImage,
     // with the filter and blend mode of this draw set. Null: nothing to draw.
     SDL_Texture* Prepare(Image* img, int frame, int blend, bool glyphs) {
-        if (!img || frame < 0 || frame >= static_cast<int>(img->pixmaps.size())) return nullptr;
+        if (!img || !img->HasFrame(frame)) return nullptr;
         const Pixmap* pm = img->pixmaps[frame].get();
-        if (!pm || pm->width <= 0 || pm->height <= 0) return nullptr;
-        if (img->textures.size() < img->pixmaps.size()) img->textures.resize(img->pixmaps.size());
-        if (img->dirty.size() < img->pixmaps.size()) img->dirty.resize(img->pixmaps.size(), false);
+        if (pm->width <= 0 || pm->height <= 0) return nullptr;
 
         std::shared_ptr<BackendTexture>& slot = img->textures[frame];
         bool upload = img->dirty[frame];
