@@ -79,7 +79,7 @@ public:
 };
 
 // ---- Car and player --------------------------------------------------------
-class TCar : public std::enable_shared_from_this<TCar> {
+class TCar {
 public:
     Float X = 0, Y = 0;
     WirePtr CurrentWire;

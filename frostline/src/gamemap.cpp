@@ -1,7 +1,6 @@
 // Level folders: loading, tracing or reading the cache, and the backdrop.
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 #include "game.h"
 #include "tracing.h"
@@ -17,14 +16,6 @@ Int TGameMap::MaxX = 0;
 Int TGameMap::MaxY = 0;
 
 namespace {
-
-// Truncation toward zero; a cache may hold any finite value, so saturate
-// instead of overflowing.
-Int TruncToInt(Float v) {
-    if (v >= 2147483648.0f) return std::numeric_limits<Int>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<Int>::min();
-    return static_cast<Int>(v);
-}
 
 [[noreturn]] void LevelError(const std::string& folder, const std::string& what) {
     std::fprintf(stderr, "Frostline: level folder \"%s\": %s\n", folder.c_str(), what.c_str());
@@ -44,12 +35,6 @@ WirePtr BuildChain(const std::vector<CacheRecord>& records) {
     return last;
 }
 
-std::vector<CacheRecord> ChainRecords() {
-    std::vector<CacheRecord> out;
-    for (TWire* w = TGameMap::FirstWire.get(); w; w = w->Child.get()) out.push_back({w->X1, w->Y1, w->X2, w->Y2});
-    return out;
-}
-
 void Trace(const std::string& img) {
     const std::string trackPath = img + "/track.png";
     TGameMap::TrackImage = plat::LoadImage(trackPath, -1);
@@ -67,7 +52,9 @@ void Trace(const std::string& img) {
     last->GetParent()->Child.reset();
 
     std::string why;
-    if (!WriteTrackCache(img + "/data.txt", ChainRecords(), why))
+    // The chain as built: the traced segments without the closing one.
+    const std::vector<CacheRecord> chain(segments.begin(), segments.end() - 1);
+    if (!WriteTrackCache(img + "/data.txt", chain, why))
         std::fprintf(stderr, "Frostline: track cache of \"%s\" not saved (%s); the level is played without it\n",
                      img.c_str(), why.c_str());
 }
@@ -128,8 +115,9 @@ Int TGameMap::Load() {
     if (!haveChain) Trace(img);
 
     for (WirePtr w = FirstWire; w; w = w->Child) {
-        if (w->X2 > static_cast<Float>(MaxX)) MaxX = TruncToInt(w->X2);
-        if (w->Y2 > static_cast<Float>(MaxY)) MaxY = TruncToInt(w->Y2);
+        // Coordinates are bounded (a picture's size, or the cache reader's limit), so they fit an Int.
+        if (w->X2 > static_cast<Float>(MaxX)) MaxX = static_cast<Int>(w->X2);
+        if (w->Y2 > static_cast<Float>(MaxY)) MaxY = static_cast<Int>(w->Y2);
         if (plat::Rand(1, createSweet) == 1) TSweet::New()->Create(w);
     }
     return 0;
