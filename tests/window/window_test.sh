@@ -72,10 +72,11 @@ start_game() {
 }
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }
+ended() { ! alive; }
 code=""
 exit_code() {  # waits for the game to end (bounded); its exit code goes to $code
   code=timeout
-  wait_until 30 bash -c "! kill -0 $game_pid 2>/dev/null" || return 0
+  wait_until 30 ended || return 0
   wait "$game_pid"; code=$?; game_pid=""
 }
 
@@ -159,12 +160,12 @@ frostline_close() {
   wait_until 30 button_hovered 300 || fail "no in-game menu"
   click 400 400
   # In the start menu now; Beenden ends the program.
-  ended=""
+  gone=""
   for _ in 1 2 3 4 5; do
     sleep 1; click 400 400
-    if wait_until 10 bash -c "! kill -0 $game_pid 2>/dev/null"; then ended=1; break; fi
+    if wait_until 10 ended; then gone=1; break; fi
   done
-  [ -n "$ended" ] || fail "Beenden did not end the program"
+  [ -n "$gone" ] || fail "Beenden did not end the program"
   exit_code; [ "$code" = 0 ] || fail "exit code $code, want 0"
 }
 
