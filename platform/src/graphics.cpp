@@ -114,7 +114,6 @@ void ResetGraphicsState() {
 }  // namespace detail
 
 void SetGraphicsDriver(GraphicsDriver driver, int) { g.driver = driver; }
-GraphicsDriver GetGraphicsDriver() { return g.driver; }
 
 bool Graphics(int width, int height, int, int hertz, int) {
     if (width <= 0 || height <= 0) return false;

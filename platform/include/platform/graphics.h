@@ -17,7 +17,6 @@ enum class GraphicsDriver { Default, OpenGL };
 
 // Chooses the renderer for the next Graphics call.
 void SetGraphicsDriver(GraphicsDriver driver, int flags = GRAPHICS_BACKBUFFER);
-GraphicsDriver GetGraphicsDriver();
 
 // Opens the window (depth 0: windowed) and makes it the drawing target.
 // Resets the drawing state: white, alpha 1, rotation 0, scale 1, handle (0, 0).

@@ -26,9 +26,7 @@ namespace sdl_detail {
 // Lives exactly as long as one SDL_Renderer. Textures hold a weak reference, so
 // an image that outlives its renderer (SDL already freed the texture then, or a
 // new window was opened) neither frees twice nor draws with a stale texture.
-struct RendererLife {
-    SDL_Renderer* renderer = nullptr;
-};
+struct RendererLife {};
 }  // namespace sdl_detail
 
 class BackendTexture {
@@ -47,6 +45,9 @@ public:
         return owner_.lock() == life && width_ == width && height_ == height;
     }
     SDL_Texture* texture() const { return texture_; }
+    // ARGB8888 texels; streaming (lockable by our copy loops) on the software renderer.
+    int width() const { return width_; }
+    int height() const { return height_; }
 
     // Cached so a draw sets a texture's state only when it changes.
     SDL_ScaleMode scale_mode = SDL_ScaleModeNearest;
@@ -212,11 +213,7 @@ public:
 
     bool OpenWindow(int width, int height, int /*hertz: pacing is the core's*/,
                     GraphicsDriver driver) override {
-        CloseWindow();
-        if (width <= 0 || height <= 0) {
-            std::fprintf(stderr, "platform: cannot open a window of %d x %d pixels\n", width, height);
-            return false;
-        }
+        CloseWindow();  // Graphics has already refused sizes of 0 or less
         if (!sdl_started_) {
             // The close button must only request closing (the game decides), and
             // Ctrl-C / SIGTERM must still end the program as usual.
@@ -270,7 +267,6 @@ public:
         width_ = width;
         height_ = height;
         life_ = std::make_shared<sdl_detail::RendererLife>();
-        life_->renderer = renderer_;
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         draw_blend_ = SDL_BLENDMODE_BLEND;
         return true;
@@ -456,6 +452,14 @@ private:
         return true;
     }
 
+    // The software renderer's window surface with every draw queued so far on
+    // it, so our own copies land on top. Null when nothing is shown.
+    SDL_Surface* FlushedWindowSurface() {
+        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return nullptr;
+        SDL_RenderFlush(renderer_);
+        return SDL_GetWindowSurface(window_);
+    }
+
     // SDL's software renderer textures triangles with the texel grid squeezed
     // by one texel (an image turned 90 degrees or mirrored comes out shifted and
     // loses its last row and column). A quad whose sides follow the window's
@@ -523,16 +527,10 @@ private:
         bool blend = bt.blend_mode == SDL_BLENDMODE_BLEND;
         if (blend && bt.opaque && tint.a == 255) blend = false;
         else if (!(bt.blend_mode == SDL_BLENDMODE_NONE || (blend && tinted))) return false;
-        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
-        Uint32 format = 0;
-        int access = 0, tw = 0, th = 0;
-        if (SDL_QueryTexture(bt.texture(), &format, &access, &tw, &th) != 0 ||
-            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
-            return false;
+        const int tw = bt.width(), th = bt.height();
         if (!(std::fabs(dst.x) < 1e9f && std::fabs(dst.y) < 1e9f)) return false;
         if (static_cast<int>(dst.w) != tw || static_cast<int>(dst.h) != th) return false;
-        SDL_RenderFlush(renderer_);  // what came before lies underneath
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        SDL_Surface* surface = FlushedWindowSurface();
         if (!surface || surface->format->format != SDL_PIXELFORMAT_RGB888) return false;
         void* texels = nullptr;
         int texel_pitch = 0;
@@ -574,20 +572,14 @@ private:
         if (bt.blend_mode != SDL_BLENDMODE_BLEND && bt.blend_mode != SDL_BLENDMODE_NONE) return false;
         // Mirrored without blending, SDL masks the area first: not done here.
         if (flip != SDL_FLIP_NONE && bt.blend_mode != SDL_BLENDMODE_BLEND) return false;
-        if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED)) return false;
         if (!(std::fabs(dst.x) < 1e9f && std::fabs(dst.y) < 1e9f && dst.w < 1e9f && dst.h < 1e9f))
             return false;
         const SDL_Rect to{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                           static_cast<int>(dst.h)};
         if (to.w <= 0 || to.h <= 0 || to.w * to.h > kMaxPixels) return false;
-        Uint32 format = 0;
-        int access = 0, tw = 0, th = 0;
-        if (SDL_QueryTexture(bt.texture(), &format, &access, &tw, &th) != 0 ||
-            format != SDL_PIXELFORMAT_ARGB8888 || access != SDL_TEXTUREACCESS_STREAMING)
-            return false;
+        const int tw = bt.width(), th = bt.height();
         if (to.w == tw && to.h == th) return false;
-        SDL_RenderFlush(renderer_);  // what came before lies underneath
-        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        SDL_Surface* surface = FlushedWindowSurface();
         if (!surface || to.x < 0 || to.y < 0 || to.x + to.w > surface->w || to.y + to.h > surface->h)
             return false;
 
