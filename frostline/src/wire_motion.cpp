@@ -91,8 +91,12 @@ void TWire::Update() {
 
 void TWire::Render() {
     const Float reach = static_cast<Float>(ScreenWidth);
-    for (TWire* s = this; s; s = s->Child.get()) {
-        const WirePtr parent = s->GetParent();
+    // Links are made in pairs (SetChild), so past the first step a segment's
+    // parent is the one drawn just before it: no lookup per segment.
+    const WirePtr above = GetParent();
+    const TWire* parent = above.get();
+    bool parentIsFirst = parent && !parent->GetParent();
+    for (TWire* s = this; s; parentIsFirst = !parent, parent = s, s = s->Child.get()) {
 
         // Rightward extension from the second-to-last segment.
         if (s->Child && !s->Child->Child) {
@@ -102,7 +106,7 @@ void TWire::Render() {
         }
         // Leftward extension from the second segment: turned and mirrored so
         // the strip runs left without being flipped upside down.
-        if (parent && !parent->GetParent()) {
+        if (parentIsFirst) {
             plat::SetRotation(180);
             plat::SetScale(reach, -1);
             DrawWirePiece(s->X1, s->Y1);
