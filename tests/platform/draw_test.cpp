@@ -293,15 +293,21 @@ TEST(OffscreenDraws, RecorderSeesAllAndAWindowBackendOnlyThoseTouchingTheWindow)
     headless::Install();
 }
 
-TEST(DefaultBackend, DrawingWithoutAnyBackendIsRecorded) {
+TEST(DefaultBackend, WithoutABackendTheWindowFailsWithAMessageAndNothingIsDrawn) {
     SetBackend(nullptr);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Graphics(100, 80, 0, 60, 0));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("UseSdlBackend()"), std::string::npos) << err;
+    EXPECT_EQ(GraphicsWidth(), 0);
+    // Whatever a careless program does next goes nowhere and ends nothing.
     DrawRect(0, 0, 5, 5);
+    DrawText("Hallo", 0, 0);
     Cls();
-    Flip(-1);
+    Flip(0);
     EXPECT_EQ(KeyHit(KEY_SPACE), 0);
-    auto* rec = dynamic_cast<headless::Recorder*>(&CurrentBackend());
-    ASSERT_NE(rec, nullptr);
-    EXPECT_EQ(rec->presents, 1);
+    EXPECT_EQ(dynamic_cast<headless::Recorder*>(&CurrentBackend()), nullptr);
+    headless::Install();
 }
 
 }  // namespace

@@ -57,8 +57,11 @@ public:
     virtual void Clear(int r, int g, int b) = 0;
     virtual void Present() = 0;
     virtual void PumpEvents() = 0;  // feeds input_feed
-    virtual std::int64_t Millis() = 0;
-    virtual void Sleep(int ms) = 0;
+    // Milliseconds of a clock that runs independently of the program (the
+    // system's monotonic clock, counting from the machine's start); 64-bit, so
+    // pacing never meets a wrap. Backends with a clock of their own override it.
+    virtual std::int64_t Millis();
+    virtual void Sleep(int ms);
     // False: a draw whose quad covers no pixel of the window (or has NaN
     // corners) never reaches Submit (the core leaves it out before building it). Recording backends
     // keep the default and see every draw.
@@ -66,7 +69,10 @@ public:
 };
 
 // Installs a backend; the previous one is destroyed. Resets window state.
+// Null uninstalls it.
 void SetBackend(std::unique_ptr<Backend> backend);
+// The installed backend. With none installed: one that draws nothing and whose
+// window never opens (Graphics fails with a message naming the missing call).
 Backend& CurrentBackend();
 
 // Back to the state of a fresh program: drawing state, input, timers,
