@@ -73,7 +73,9 @@ void StopTimer(const TTimer& t) {
 }
 int LiveTimerCount() { return static_cast<int>(Live().size()); }
 
-std::int64_t MilliSecs() { return CurrentBackend().Millis(); }
+std::int32_t MilliSecs() {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(CurrentBackend().Millis()));
+}
 void Delay(int ms) {
     if (ms > 0) CurrentBackend().Sleep(ms);
 }

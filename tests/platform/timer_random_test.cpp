@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <map>
+#include "platform/graphics.h"
 #include "platform/headless.h"
 #include "platform/input.h"
 #include "platform/random.h"
@@ -42,6 +43,34 @@ TEST_F(TimerTest, LateWaitReturnsAtOnceWithoutCatchUp) {
     Delay(24);  // just before the next tick
     EXPECT_EQ(t->Wait(), 1);
     EXPECT_EQ(MilliSecs(), start + 150);
+}
+
+TEST_F(TimerTest, MilliSecsWrapsAs32BitWhileTimersAndFlipKeepExactTime) {
+    // 100 ms before the 32-bit counter wraps (and before the signed one does).
+    for (const std::int64_t at : {(std::int64_t{1} << 31) - 100, (std::int64_t{1} << 32) - 100}) {
+        rec->now = at;
+        ASSERT_TRUE(Graphics(100, 80, 0, 40, 0));
+        // Flip pacing at 40 Hz: 25 ms apart on both sides of the wrap.
+        Flip(-1);
+        for (int i = 1; i <= 8; ++i) {
+            Flip(-1);
+            EXPECT_EQ(rec->now, at + i * 25);
+        }
+        rec->now = at;
+        TTimer t = CreateTimer(60);
+        ASSERT_TRUE(t);
+        const std::int32_t first = MilliSecs();
+        for (int i = 1; i <= 20; ++i) {
+            EXPECT_EQ(WaitTimer(t), 1);
+            EXPECT_EQ(rec->now, at + i * 16) << i;
+            // The counter moves on by whole periods, across the wrap too.
+            EXPECT_EQ(static_cast<std::int32_t>(static_cast<std::uint32_t>(MilliSecs()) -
+                                                static_cast<std::uint32_t>(first)),
+                      i * 16);
+        }
+        EXPECT_EQ(MilliSecs(), static_cast<std::int32_t>(static_cast<std::uint32_t>(at + 320)));
+        StopTimer(t);
+    }
 }
 
 TEST_F(TimerTest, WaitProcessesEventsMeanwhile) {

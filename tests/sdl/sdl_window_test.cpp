@@ -1,5 +1,7 @@
 // Window set-up, renderer choice, texture lifetime and events of the SDL backend.
 #include <SDL.h>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include "sdl_fixture.h"
 
@@ -178,10 +180,50 @@ TEST_F(SdlEvents, CloseButtonAndQuitRequestClosingOnce) {
     }
 }
 
+TEST_F(SdlEvents, APressWithoutAMotionCarriesThePointersPlace) {
+    // The pointer may rest on a button from before the window opened.
+    const struct {
+        Uint32 type;
+        int x, y;
+        bool down;
+    } steps[] = {
+        {SDL_MOUSEBUTTONDOWN, 123, 45, true},
+        {SDL_MOUSEBUTTONUP, 30, 31, false},
+        {SDL_MOUSEBUTTONDOWN, 5, 6, true},
+    };
+    for (const auto& st : steps) {
+        SDL_Event e{};
+        e.type = st.type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = st.down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = st.x;
+        e.button.y = st.y;
+        Push(e);
+        EXPECT_EQ(plat::MouseDown(1) != 0, st.down) << st.x;
+        EXPECT_EQ(plat::MouseX(), st.x);
+        EXPECT_EQ(plat::MouseY(), st.y);
+    }
+}
+
+// Milliseconds from the first to the second 32-bit reading, across a wrap too.
+std::int32_t Since(std::int32_t from, std::int32_t to) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+}
+
 TEST_F(SdlEvents, ClockAdvancesAcrossASleep) {
-    const std::int64_t before = plat::MilliSecs();
+    const std::int32_t before = plat::MilliSecs();
     plat::Delay(5);
-    EXPECT_GE(plat::MilliSecs() - before, 5);
+    EXPECT_GE(Since(before, plat::MilliSecs()), 5);
+}
+
+TEST_F(SdlEvents, TheClockIsTheSystemsAndDoesNotStartWithTheProgram) {
+    // A clock counting from SDL's start would give every run the same seed.
+    timespec ts{};
+    ASSERT_EQ(clock_gettime(CLOCK_MONOTONIC, &ts), 0);
+    const std::int64_t system_ms = std::int64_t{ts.tv_sec} * 1000 + ts.tv_nsec / 1000000;
+    const std::int32_t ours = plat::MilliSecs();
+    EXPECT_LE(std::abs(Since(static_cast<std::int32_t>(static_cast<std::uint32_t>(system_ms)), ours)), 1000)
+        << "system " << system_ms << " ms, MilliSecs " << ours;
 }
 
 }  // namespace

@@ -29,7 +29,10 @@ public:
     bool live = true;
 };
 
-std::int64_t MilliSecs();
+// Milliseconds of the backend's clock, which runs independently of the
+// program (with the SDL backend: since the machine started), as a 32-bit
+// counter that wraps. Timers and Flip keep their own 64-bit time.
+std::int32_t MilliSecs();
 void Delay(int ms);
 
 }  // namespace plat

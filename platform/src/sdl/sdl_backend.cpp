@@ -353,6 +353,9 @@ public:
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                 case SDL_MOUSEBUTTONUP:
+                    // A press carries the pointer's place: the pointer may rest
+                    // on a button without a motion since the window opened.
+                    input_feed::MouseMove(e.button.x, e.button.y);
                     if (int b = MouseButtonCode(e.button.button))
                         input_feed::MouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
                     break;
@@ -369,8 +372,6 @@ public:
     }
 
     bool WantsOffscreenDraws() const override { return false; }
-
-    std::int64_t Millis() override { return static_cast<std::int64_t>(SDL_GetTicks64()); }
 
     void Sleep(int ms) override {
         if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
