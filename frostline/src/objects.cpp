@@ -22,12 +22,16 @@ namespace {
 // a pixel of the chain's points, which adds a little more.
 constexpr Float kChainReach = 2 * 28.66f + 3;
 
-// Largest camera x or y that any level loaded so far can bring about: the
-// camera glides toward (car x - 400, car y - 300), so it never passes the
+// The camera glides toward (car x - 400, car y - 300), so it never passes the
 // largest such target (nor the start value 0 of a level).
+// Clouds outlive level changes, so their bound is the widest level this
+// program can load at all: a track picture is at most kMaxImageSide wide, and
+// only a loaded cache can reach further.
 Float MaxCameraX() {
-    return std::max(0.0f, static_cast<Float>(TGameMap::MaxX) + 1 + kChainReach - ScreenWidth / 2);
+    const Float widest = std::max(static_cast<Float>(plat::kMaxImageSide - 1), static_cast<Float>(TGameMap::MaxX));
+    return std::max(0.0f, widest + 1 + kChainReach - ScreenWidth / 2);
 }
+// Falling obstacles go with their level, so the levels loaded so far bound them.
 Float MaxCameraY() {
     return std::max(0.0f, static_cast<Float>(TGameMap::MaxY) + 1 + kChainReach - ScreenHeight / 2);
 }
@@ -38,12 +42,11 @@ constexpr Float kEdge = 2;
 }  // namespace
 
 // A cloud only drifts right, and the clouds follow 0.8 of the camera. Once the
-// left edge of its shadow (4 px right of the cloud) lies past the window's
-// right edge even for the camera furthest right, no camera of the levels
-// loaded so far can show it again.
+// cloud's left edge (its shadow lies 4 px further right) is past the window's
+// right edge even for the camera furthest right, no level can show it again.
 bool CloudOutOfSight(const TCloud& c) {
     const Float half = TCloud::CloudImage ? TCloud::CloudImage->handle_x : 0;
-    const Float left = c.X + 4 - MaxCameraX() * 0.8f - half;
+    const Float left = c.X - MaxCameraX() * 0.8f - half;
     return left > static_cast<Float>(ScreenWidth) + kEdge;
 }
 

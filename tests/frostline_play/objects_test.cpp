@@ -366,12 +366,57 @@ TEST_F(Objects, CloudIsDroppedOnlyOnceNoCameraCanShowIt) {
     ASSERT_EQ(2u, draws.size());
     for (const plat::DrawCall& c : draws) EXPECT_TRUE(OffWindow(BoxOf(c)));
     // And the rule is not much wider than it must be: a hundred frames earlier
-    // the cloud could still be seen from the furthest reachable camera.
+    // the cloud could still be seen from the camera at the right end of the
+    // widest level that a track picture can describe.
     cloud->X = droppedAt - 100;
-    ScrollX = static_cast<float>(TGameMap::MaxX) - 400;
+    ScrollX = static_cast<float>(plat::kMaxImageSide - 1) - 400;
     rec->frame.clear();
     cloud->Render();
     EXPECT_FALSE(OffWindow(BoxOf(DrawsOf(TCloud::CloudImage)[1])));
+}
+
+// Clouds outlive level changes: one kept while a narrow level was loaded must
+// not drift into view on a wider level loaded next. So a cloud leaves its list
+// only once no level this program can load could show it: not the widest track
+// picture, nor a loaded cache that reaches further.
+TEST_F(Objects, CloudLeavesOnlyOnceNoLoadableLevelCanShowIt) {
+    const struct {
+        const char* what;
+        Int maxX;
+    } cases[] = {
+        {"nothing loaded yet", 0},
+        {"a narrow level", 1000},
+        {"the widest track picture", plat::kMaxImageSide - 1},
+        {"a cache reaching further", 40000},
+    };
+    for (const auto& c : cases) {
+        TCloud::List.Clear();
+        TGameMap::MaxX = c.maxX;
+        auto cloud = TCloud::New();
+        bool keptPast1418 = false;  // where a narrow level's bound used to drop it
+        for (int f = 0; f < 200000 && TCloud::List.Count() == 1; ++f) {
+            keptPast1418 = keptPast1418 || cloud->X > 1418;
+            cloud->Update();
+        }
+        ASSERT_EQ(0u, TCloud::List.Count()) << c.what;
+        EXPECT_TRUE(keptPast1418) << c.what;
+        // The camera at the right end of the widest loadable level, with the car
+        // carried 60 px further by a circling chain: neither the cloud nor its
+        // shadow is in sight.
+        const float rightEnd = std::max<float>(plat::kMaxImageSide - 1, static_cast<float>(c.maxX)) - 400;
+        ScrollX = rightEnd + 60;
+        rec->frame.clear();
+        cloud->Render();
+        auto draws = DrawsOf(TCloud::CloudImage);
+        ASSERT_EQ(2u, draws.size());
+        for (const plat::DrawCall& d : draws) EXPECT_TRUE(OffWindow(BoxOf(d))) << c.what;
+        // A hundred frames earlier the cloud itself was still in sight there.
+        cloud->X -= 100;
+        ScrollX = rightEnd;
+        rec->frame.clear();
+        cloud->Render();
+        EXPECT_FALSE(OffWindow(BoxOf(DrawsOf(TCloud::CloudImage)[1]))) << c.what;
+    }
 }
 
 TEST_F(Objects, FallingObstacleIsDroppedOnlyOnceUnreachableAndUnseen) {
@@ -437,9 +482,10 @@ TEST_F(Objects, ListsStayBoundedOnALongStay) {
         mostClouds = std::max(mostClouds, TCloud::List.Count());
         mostSweets = std::max(mostSweets, TSweet::List.Count());
     }
-    // A cloud lives about 800 + 830 + 0.8 * 3661 frames (about 46 at a time);
-    // a falling obstacle about (300 + 1200 + 61 - 300 + 612) / 4 frames (about 470).
-    EXPECT_LT(mostClouds, 90u);
+    // A cloud lives about 800 + 834 + 0.8 * 16044 frames, whatever levels were
+    // loaded (about 145 at a time); a falling obstacle about
+    // (300 + 1200 + 61 - 300 + 612) / 4 frames (about 470).
+    EXPECT_LT(mostClouds, 200u);
     EXPECT_LT(mostSweets, 520u);
     EXPECT_GT(mostSweets, 400u);
 }
