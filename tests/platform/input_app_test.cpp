@@ -118,4 +118,14 @@ TEST(AppTest, RunAppReturnsCodesAndEntersTheProgramFolder) {
     std::filesystem::current_path(before);
 }
 
+TEST(AppTest, ProgramNameIsTheProgramFileWithoutItsFolder) {
+    // The window's title: what the running file is called, whatever argv[0] says.
+    EXPECT_EQ(ProgramName(), "platform_tests");
+    char arg0[] = "/somewhere/else/renamed";
+    char* argv[] = {arg0, nullptr};
+    const auto before = std::filesystem::current_path();
+    EXPECT_EQ(RunApp(1, argv, [] { return ProgramName() == "platform_tests" ? 0 : 1; }), 0);
+    std::filesystem::current_path(before);
+}
+
 }  // namespace

@@ -69,6 +69,11 @@ start_game() {
   }
   wait_until 180 find_window || fail "no window appeared"
   note "window $wid"
+  # The games set no title: the window carries the program's file name.
+  local names; names=$(xprop -id "$wid" WM_NAME _NET_WM_NAME 2>&1)
+  grep -qx "WM_NAME([A-Z_0-9]*) = \"$prog\"" <<<"$names" &&
+    grep -qx "_NET_WM_NAME([A-Z_0-9]*) = \"$prog\"" <<<"$names" ||
+    fail "window title is not \"$prog\": $names"
 }
 
 alive() { kill -0 "$game_pid" 2>/dev/null; }

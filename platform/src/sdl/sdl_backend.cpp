@@ -400,8 +400,8 @@ private:
     }
 
     bool MakeWindow(int width, int height) {
-        // No title of our own: the games set none.
-        window_ = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
+        // The games set no title: the window carries the program's name.
+        window_ = SDL_CreateWindow(ProgramName().c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                                    height, SDL_WINDOW_SHOWN);
         if (!window_) std::fprintf(stderr, "platform: cannot open the window: %s\n", SDL_GetError());
         return window_ != nullptr;
