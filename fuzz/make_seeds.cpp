@@ -1,9 +1,12 @@
 // Writes the small seed corpora of the fuzz targets: make_seeds DIR
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "platform/image.h"
 #include "tracing.h"
@@ -13,6 +16,18 @@ using namespace std::string_literals;
 
 static void Write(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
+}
+
+static std::string BE32(std::uint32_t v) {
+    return {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+}
+
+// A 1x1 header, then a text chunk claiming 2^31 - 1 bytes: 44 bytes in all.
+static std::string HugeTextChunkPng() {
+    const std::string ihdr = "IHDR"s + BE32(1) + BE32(1) + "\x08\x06\0\0\0"s;
+    const auto crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), static_cast<uInt>(ihdr.size())));
+    return "\x89PNG\r\n\x1a\n"s + BE32(13) + ihdr + BE32(crc) + BE32(0x7FFFFFFF) + "tEXtabc";
 }
 
 int main(int argc, char** argv) {
@@ -28,6 +43,7 @@ int main(int argc, char** argv) {
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 7; ++x) pm.WritePixel(x, y, (x + y) % 3 ? 0xFFFFFFFFu : 0x00000000u);
     if (!plat::SavePixmapPNG(pm, (root / "load_image" / "rgba.png").string())) return 1;
+    Write(root / "load_image" / "huge_text_chunk.png", HugeTextChunkPng());
 
     int i = 0;
     for (const char* s : {"5", "120\r", "  -2", "$1F", "%101", "3 obstacles", "+7", ""})

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,7 @@ struct Decode {
     bool has_alpha = false;
     std::vector<unsigned char> rgba;
     std::vector<png_bytep> rows;
+    std::size_t png_bytes = 0;  // held by the decoder now
 };
 
 void PngError(png_structp png, png_const_charp msg) {
@@ -56,6 +59,29 @@ void PngError(png_structp png, png_const_charp msg) {
 }
 
 void PngWarning(png_structp, png_const_charp) {}
+
+// The decoder's allocations, counted against kMaxPngDecoderBytes. A refused
+// one makes libpng skip the chunk or give up on the file.
+constexpr std::size_t kAllocHeader = alignof(std::max_align_t);
+
+png_voidp PngMalloc(png_structp png, png_alloc_size_t size) {
+    auto* d = static_cast<Decode*>(png_get_mem_ptr(png));
+    if (size > kMaxPngDecoderBytes - d->png_bytes) return nullptr;
+    auto* p = static_cast<unsigned char*>(std::malloc(kAllocHeader + size));
+    if (!p) return nullptr;
+    std::memcpy(p, &size, sizeof size);
+    d->png_bytes += size;
+    return p + kAllocHeader;
+}
+
+void PngFree(png_structp png, png_voidp ptr) {
+    if (!ptr) return;
+    auto* p = static_cast<unsigned char*>(ptr) - kAllocHeader;
+    std::size_t size;
+    std::memcpy(&size, p, sizeof size);
+    static_cast<Decode*>(png_get_mem_ptr(png))->png_bytes -= size;
+    std::free(p);
+}
 
 void PngRead(png_structp png, png_bytep out, png_size_t len) {
     auto* d = static_cast<Decode*>(png_get_io_ptr(png));
@@ -86,7 +112,8 @@ bool DecodePng(Decode* d) {
         d->error = "not a PNG file";
         return false;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, d, PngError, PngWarning);
+    png_structp png =
+        png_create_read_struct_2(PNG_LIBPNG_VER_STRING, d, PngError, PngWarning, d, PngMalloc, PngFree);
     if (!png) {
         d->error = "out of memory";
         return false;
@@ -104,6 +131,8 @@ bool DecodePng(Decode* d) {
     png_set_read_fn(png, d, PngRead);
     png_set_sig_bytes(png, 8);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_set_chunk_malloc_max(png, kMaxPngChunkBytes);
+    png_set_chunk_cache_max(png, kMaxPngAncillaryChunks);
     png_read_info(png, info);
     d->width = png_get_image_width(png, info);
     d->height = png_get_image_height(png, info);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <cstring>
+#include <functional>
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "platform/image.h"
@@ -225,6 +229,90 @@ TEST_F(ImageTest, BrokenFilesGiveNoImage) {
     }
     EXPECT_FALSE(LoadImage(dir.File("missing.png")));
     EXPECT_FALSE(LoadImage(dir.File("")));  // the folder itself
+}
+
+void AppendChunk(std::vector<unsigned char>& png, const char* type, const std::vector<unsigned char>& data) {
+    const std::size_t at = png.size();
+    png.resize(at + 8);
+    SetBE32(png, at, static_cast<std::uint32_t>(data.size()));
+    std::memcpy(&png[at + 4], type, 4);
+    png.insert(png.end(), data.begin(), data.end());
+    png.resize(png.size() + 4);
+    FixCrc(png, at);
+}
+
+const std::vector<unsigned char> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+const std::vector<unsigned char> kHeader1x1 = {0, 0, 0, 1, 0, 0, 0, 1, 8, PNG_COLOR_TYPE_RGB_ALPHA, 0, 0, 0};
+
+// 44 bytes: a valid 1x1 header, then a text chunk whose header claims
+// 2^31 - 1 bytes of which only a few follow.
+std::vector<unsigned char> HugeTextChunkPng() {
+    std::vector<unsigned char> b = kSignature;
+    AppendChunk(b, "IHDR", kHeader1x1);
+    const unsigned char text[] = {0x7F, 0xFF, 0xFF, 0xFF, 't', 'E', 'X', 't', 'a', 'b', 'c'};
+    b.insert(b.end(), std::begin(text), std::end(text));
+    return b;
+}
+
+// A valid 1x1 picture carrying `count` compressed texts of almost 8 MiB each,
+// about 8 KiB apiece in the file.
+std::vector<unsigned char> ManyBigTextsPng(int count) {
+    std::vector<unsigned char> b = kSignature;
+    AppendChunk(b, "IHDR", kHeader1x1);
+    std::vector<unsigned char> text(kMaxPngChunkBytes - 1024, 'a');
+    uLongf packed_size = compressBound(text.size());
+    std::vector<unsigned char> ztxt = {'k', 0, 0};  // keyword, its end, method
+    ztxt.resize(3 + packed_size);
+    EXPECT_EQ(compress(&ztxt[3], &packed_size, text.data(), text.size()), Z_OK);
+    ztxt.resize(3 + packed_size);
+    for (int i = 0; i < count; ++i) AppendChunk(b, "zTXt", ztxt);
+    const unsigned char pixel[] = {0, 10, 20, 30, 255};  // filter byte, RGBA
+    uLongf idat_size = compressBound(sizeof pixel);
+    std::vector<unsigned char> idat(idat_size);
+    EXPECT_EQ(compress(idat.data(), &idat_size, pixel, sizeof pixel), Z_OK);
+    idat.resize(idat_size);
+    AppendChunk(b, "IDAT", idat);
+    AppendChunk(b, "IEND", {});
+    return b;
+}
+
+// Runs load() in a child process. Its exit code: 1 when it gave an image, plus
+// 2 when the child grew by more than 200 MB doing so; a hang ends in SIGALRM.
+int LoadInChild(const std::function<TImage()>& load) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(60);
+        rusage before{}, after{};
+        getrusage(RUSAGE_SELF, &before);
+        const bool loaded = static_cast<bool>(load());
+        getrusage(RUSAGE_SELF, &after);
+        const bool grew = after.ru_maxrss - before.ru_maxrss > 200L * 1024;  // in KiB
+        _exit((loaded ? 1 : 0) | (grew ? 2 : 0));
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(ImageTest, ChunksCannotMakeTheDecoderHoldHundredsOfMegabytes) {
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        int exit_code;  // 0: refused, 1: loaded; never more
+    };
+    const Case cases[] = {
+        {"text chunk claiming 2 GB", HugeTextChunkPng(), 0},
+        // Kept texts would add up to 320 MiB; what does not fit is skipped.
+        {"40 texts of 8 MiB", ManyBigTextsPng(40), 1},
+    };
+    ASSERT_EQ(cases[0].bytes.size(), 44u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("chunks.png");
+        testutil::WriteBytes(path, c.bytes);
+        EXPECT_EQ(LoadInChild([&] { return LoadImage(path); }), c.exit_code);
+        EXPECT_EQ(LoadInChild([&] { return LoadImageFromMemory(c.bytes.data(), c.bytes.size()); }), c.exit_code);
+    }
 }
 
 TEST_F(ImageTest, HandlesFromAutoMidHandleMidHandleAndSetImageHandle) {

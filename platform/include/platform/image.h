@@ -1,5 +1,6 @@
 #pragma once
 // Images and pixel buffers.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,6 +34,14 @@ constexpr int DEFAULT_IMAGE_FLAGS = FILTEREDIMAGE | MASKEDIMAGE;  // what -1 sel
 // Largest picture LoadImage accepts, in pixels per side and in total.
 constexpr int kMaxImageSide = 16384;
 constexpr long long kMaxImagePixels = 64LL * 1024 * 1024;
+// PNG chunks other than image data: largest one (or decompressed text or
+// profile), and most ancillary chunks (texts and the like) kept from a file.
+constexpr unsigned long kMaxPngChunkBytes = 8UL * 1024 * 1024;
+constexpr unsigned kMaxPngAncillaryChunks = 256;
+// Most the PNG decoder may hold at once, the picture's pixels aside. libpng
+// only warns about a chunk over the size above and then allocates its stated
+// length, and it keeps every text it reads: this is the bound that holds.
+constexpr std::size_t kMaxPngDecoderBytes = 64UL * 1024 * 1024;
 
 class BackendTexture;  // owned by the backend, one per frame
 
