@@ -1,5 +1,14 @@
 // Window set-up, renderer choice, texture lifetime and events of the SDL backend.
 #include <SDL.h>
+#include <malloc.h>
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SDLTEST_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(SDLTEST_ASAN)
+#include <sanitizer/allocator_interface.h>
+#endif
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -85,6 +94,34 @@ TEST(SdlWindow, ImagesDyingWhileTheWindowIsOpenAreHarmless) {
     ASSERT_TRUE(screen);
     EXPECT_EQ(screen->ReadPixel(1, 1) & 0xFFFFFFu, kGreen);
     plat::ResetPlatformState();
+}
+
+// Bytes the program holds on the heap (the sanitizer's allocator keeps its own count).
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__) || defined(SDLTEST_ASAN)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+TEST_F(SdlTest, DrawsWithoutAPresentDoNotPileUp) {
+    // A menu that fires in its first frame never presents, round after round,
+    // yet keeps drawing: what is queued must stay within a frame's worth.
+    plat::SetRotation(30);  // turned: triangles, not SDL's fill fast path
+    const auto frames = [](int n) {
+        for (int f = 0; f < n; ++f) {
+            for (int i = 0; i < 200; ++i) plat::DrawRect(10, 10, 8, 8);
+            plat::DrawText("Gewonnen! Sie haben alle Level geschafft.", 2, 2);
+        }
+    };
+    frames(200);
+    const std::size_t settled = HeapInUse();
+    frames(2000);  // about 2.5 million vertices
+    const std::size_t grown = HeapInUse() > settled ? HeapInUse() - settled : 0;
+    EXPECT_LT(grown, std::size_t{4} << 20) << grown << " bytes more after 2000 frames without a present";
+    plat::SetRotation(0);
 }
 
 // Events pushed into SDL's queue arrive in the platform's input state.

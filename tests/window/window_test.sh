@@ -174,6 +174,35 @@ frostline_close() {
   exit_code; [ "$code" = 0 ] || fail "exit code $code, want 0"
 }
 
+rss_kb() { awk '/^VmRSS/{print $2}' "/proc/$game_pid/status" 2>/dev/null || echo 0; }
+
+# No level folder: "Spielen" opens the won menu, whose "Neustart" fires on the
+# held button in its first frame and runs a new game, which opens the won menu
+# again, for as long as the button is held. Nothing may pile up meanwhile.
+frostline_held() {
+  rm -rf "$work/gfx"/track*
+  start_game
+  wait_until 60 button_hovered 300 || fail "start menu did not show"
+  xdotool mousemove --window "$wid" 400 300 mousedown 1
+  sleep 1
+  alive || fail "the program ended while the button was held"
+  local before after
+  before=$(rss_kb); sleep 4; after=$(rss_kb)
+  xdotool mouseup 1
+  note "resident memory while held: ${before} kB after 1 s, ${after} kB after 5 s"
+  # Unbounded, the queued draws grew by about 90 MB a second. A GL driver may
+  # still take its own working memory once (llvmpipe about 37 MB) and then stays
+  # flat. The sanitizers hold freed memory back on purpose: only the plain
+  # build tells whether the program's own memory stays flat.
+  if [ -z "${ASAN_OPTIONS:-}" ]; then
+    [ $((after - before)) -lt 65536 ] || fail "memory grew by $((after - before)) kB in 4 s of holding"
+  fi
+  wait_until 10 button_hovered 400 || fail "after the release the won menu did not show its second button"
+  click 400 400
+  wait_until 5 ended || fail "Beenden did not end the program at once after the release"
+  exit_code; [ "$code" = 0 ] || fail "exit code $code, want 0"
+}
+
 hud_shown() { frac_above "$(region_frac 120 30 10 10 'r>0.85&&g>0.85&&b>0.85')" 0.03; }
 # Below the sleigh and above every house (their tops are at y 250 or lower):
 # strongly coloured pixels that are not the yellow of the welcome lines.
@@ -220,6 +249,7 @@ no_display() {
 
 case "$scenario" in
   frostline|frostline_gl) frostline_play; frostline_close ;;
+  frostline_held) frostline_held ;;
   sleighdrop_keys) sleighdrop_keys ;;
   sleighdrop_close) sleighdrop_close ;;
   frostline_nodisplay|sleighdrop_nodisplay) no_display ;;

@@ -281,6 +281,19 @@ public:
 
     void Submit(const DrawCall& call) override {
         if (!renderer_) return;  // draws off the window never get here (WantsOffscreenDraws)
+        SubmitToSdl(call);
+        // SDL keeps every draw until the next present. A game may draw for a
+        // long time without one (a menu that fires in its first frame, round
+        // after round): past a frame's worth the queue is carried out, so it
+        // never grows beyond that.
+        queued_vertices_ += call.kind == DrawKind::Text ? static_cast<int>(call.glyphs.size()) : 4;
+        if (queued_vertices_ >= kMaxQueuedVertices) {
+            SDL_RenderFlush(renderer_);
+            queued_vertices_ = 0;
+        }
+    }
+
+    void SubmitToSdl(const DrawCall& call) {
         const SDL_Color tint = Tint(call.state);
         switch (call.kind) {
             case DrawKind::Rect: {
@@ -334,6 +347,7 @@ public:
 
     void Present() override {
         if (renderer_) SDL_RenderPresent(renderer_);
+        queued_vertices_ = 0;
     }
 
     void PumpEvents() override {
@@ -705,6 +719,9 @@ private:
         return tex;
     }
 
+    // A busy frame of either game queues a few thousand vertices.
+    static constexpr int kMaxQueuedVertices = 1 << 16;
+    int queued_vertices_ = 0;
     bool sdl_started_ = false;
     bool software_ = false;
     SDL_Window* window_ = nullptr;
