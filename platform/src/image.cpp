@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <istream>
 #include "internal.h"
 
 namespace plat {
@@ -40,7 +38,7 @@ bool SizeAllowed(long long w, long long h) {
 // --- PNG decoding ---------------------------------------------------------
 
 struct Decode {
-    std::istream* in = nullptr;  // file input, else the bytes below
+    std::FILE* file = nullptr;  // file input, else the bytes below
     const unsigned char* data = nullptr;
     std::size_t size = 0;
     std::size_t pos = 0;
@@ -85,9 +83,8 @@ void PngFree(png_structp png, png_voidp ptr) {
 
 void PngRead(png_structp png, png_bytep out, png_size_t len) {
     auto* d = static_cast<Decode*>(png_get_io_ptr(png));
-    if (d->in) {
-        d->in->read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(len));
-        if (static_cast<png_size_t>(d->in->gcount()) != len) png_error(png, "file is truncated");
+    if (d->file) {
+        if (std::fread(out, 1, len, d->file) != len) png_error(png, "file is truncated");
         return;
     }
     if (len > d->size - d->pos) png_error(png, "file is truncated");
@@ -100,9 +97,8 @@ void PngRead(png_structp png, png_bytep out, png_size_t len) {
 bool DecodePng(Decode* d) {
     unsigned char sig[8] = {};
     bool have_sig = false;
-    if (d->in) {
-        d->in->read(reinterpret_cast<char*>(sig), 8);
-        have_sig = d->in->gcount() == 8;
+    if (d->file) {
+        have_sig = std::fread(sig, 1, 8, d->file) == 8;
     } else if (d->size >= 8) {
         std::memcpy(sig, d->data, 8);
         d->pos = 8;
@@ -185,10 +181,10 @@ void MaskBlack(Pixmap& pm) {
     }
 }
 
-TImage LoadPng(std::istream* in, const void* data, std::size_t size, int flags, const std::string& name) {
+TImage LoadPng(std::FILE* file, const void* data, std::size_t size, int flags, const std::string& name) {
     if (flags == -1) flags = DEFAULT_IMAGE_FLAGS;
     auto d = std::make_unique<Decode>();
-    d->in = in;
+    d->file = file;
     d->data = static_cast<const unsigned char*>(data);
     d->size = data ? size : 0;
     if (!DecodePng(d.get())) {
@@ -237,16 +233,16 @@ void ClearPixels(const TPixmap& p, std::uint32_t argb) { if (p) p->ClearPixels(a
 // --- Images ---------------------------------------------------------------
 
 TImage LoadImage(const std::string& path, int flags) {
-    std::ifstream in(path, std::ios::binary);
-    std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(detail::OpenRegularFile(path), std::fclose);
+    if (!file) {
         // An absent picture may be optional (a level without a background):
         // the caller decides whether it is an error and names the file.
+        std::error_code ec;
         if (std::filesystem::exists(path, ec))
             std::fprintf(stderr, "LoadImage: cannot open \"%s\"\n", path.c_str());
         return nullptr;
     }
-    return LoadPng(&in, nullptr, 0, flags, path);
+    return LoadPng(file.get(), nullptr, 0, flags, path);
 }
 
 TImage LoadImageFromMemory(const void* data, std::size_t size, int flags) {

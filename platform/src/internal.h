@@ -1,6 +1,7 @@
 #pragma once
 // State shared between the core's source files.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 #include "platform/backend.h"
@@ -24,6 +25,10 @@ struct Font {
     TImage atlas;
 };
 const Font& BuiltinFont();
+
+// Opens a regular file for reading; null for anything else (a pipe, socket or
+// device could block or never end). *size gets its length.
+std::FILE* OpenRegularFile(const std::string& path, std::int64_t* size = nullptr);
 
 void ResetInputState();
 void ResetTimers();

@@ -1,9 +1,13 @@
 // Files and byte streams: binary, no text translation.
 #include "platform/stream.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <vector>
+#include "internal.h"
 
 namespace plat {
 
@@ -83,15 +87,37 @@ bool DeleteFile(const std::string& path) {
     return std::remove(path.c_str()) == 0;
 }
 
+namespace detail {
+
+std::FILE* OpenRegularFile(const std::string& path, std::int64_t* size) {
+    // Checked by name first so that no device is ever opened, then on the
+    // descriptor, as the name may have been swapped in between. Opening
+    // without blocking keeps a pipe from waiting for a writer.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int fl = ::fcntl(fd, F_GETFL);
+    std::FILE* f = nullptr;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && fl >= 0 && ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) == 0)
+        f = ::fdopen(fd, "rb");
+    if (!f) {
+        ::close(fd);
+        return nullptr;
+    }
+    if (size) *size = static_cast<std::int64_t>(st.st_size);
+    return f;
+}
+
+}  // namespace detail
+
 TStream ReadFile(const std::string& path) {
-    if (FileType(path) != FILETYPE_FILE) return nullptr;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::int64_t size = 0;
+    std::FILE* f = detail::OpenRegularFile(path, &size);
     if (!f) return nullptr;
     auto s = std::make_shared<Stream>();
     s->file = f;
-    std::error_code ec;
-    const auto n = std::filesystem::file_size(path, ec);
-    s->size = ec ? 0 : static_cast<std::int64_t>(n);
+    s->size = size;
     return s;
 }
 

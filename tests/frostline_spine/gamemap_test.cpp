@@ -1,4 +1,6 @@
 // Level loading: folders, settings, tracing, the cache, sizing, the won menu and the backdrop.
+#include <sys/stat.h>
+
 #include "fixture.h"
 
 using namespace frost;
@@ -19,6 +21,12 @@ std::vector<CacheRecord> StraightChain(int segments) {
     for (int i = 0; i < segments; ++i) out.push_back({Float(2 * i), 300, Float(2 * i + 2), 300});
     return out;
 }
+
+// Ends the test program instead of letting a load that blocks hang the suite.
+struct AlarmGuard {
+    explicit AlarmGuard(unsigned seconds) { alarm(seconds); }
+    ~AlarmGuard() { alarm(0); }
+};
 
 struct LevelTest : ::testing::Test {
     spine::TempFolder tmp;
@@ -154,6 +162,42 @@ TEST_F(LevelTest, MissingTrackPictureEndsTheProgramNamingTheFolder) {
         EXPECT_EQ(spine::ExitCodeOf([] { TGameMap::Load(); }), 1);
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("gfx/track" + std::to_string(level)), std::string::npos) << err;
+    }
+}
+
+TEST_F(LevelTest, NamedPipeInPlaceOfALevelFileIsAFileThatCannotBeRead) {
+    struct Case {
+        const char* file;
+        const char* message;
+        int exit_code;  // -1: the level is played
+    };
+    const Case cases[] = {
+        {"setting.txt", "Frostline: \"gfx/track1/setting.txt\" cannot be read", -1},
+        {"data.txt", "Frostline: track cache \"gfx/track1/data.txt\" cannot be opened", -1},
+        {"bg1.png", "LoadImage: cannot open \"gfx/track1/bg1.png\"", -1},
+        {"track.png", "the track picture \"gfx/track1/track.png\" cannot be loaded", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        fs::remove_all(Folder(1));
+        tmp.WriteLevel(1, "1000\n1000\n0\n");
+        fs::remove(Folder(1) / c.file);
+        ASSERT_EQ(mkfifo((Folder(1) / c.file).c_str(), 0600), 0);
+        TGameMap::Level = 0;
+        AlarmGuard guard(20);
+        testing::internal::CaptureStderr();
+        if (c.exit_code < 0) {
+            TGameMap::Load();
+            EXPECT_EQ(Chain().size(), 200u);
+        } else {
+            EXPECT_EQ(spine::ExitCodeOf([] { TGameMap::Load(); }), c.exit_code);
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        if (c.file == std::string("data.txt")) {  // the trace's cache took the pipe's place
+            EXPECT_TRUE(fs::is_regular_file(Folder(1) / "data.txt"));
+            EXPECT_EQ(fs::file_size(Folder(1) / "data.txt"), 3200u);
+        }
     }
 }
 

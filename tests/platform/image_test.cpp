@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -281,7 +282,7 @@ std::vector<unsigned char> ManyBigTextsPng(int count) {
 int LoadInChild(const std::function<TImage()>& load) {
     const pid_t pid = fork();
     if (pid == 0) {
-        alarm(60);
+        alarm(30);
         rusage before{}, after{};
         getrusage(RUSAGE_SELF, &before);
         const bool loaded = static_cast<bool>(load());
@@ -313,6 +314,15 @@ TEST_F(ImageTest, ChunksCannotMakeTheDecoderHoldHundredsOfMegabytes) {
         EXPECT_EQ(LoadInChild([&] { return LoadImage(path); }), c.exit_code);
         EXPECT_EQ(LoadInChild([&] { return LoadImageFromMemory(c.bytes.data(), c.bytes.size()); }), c.exit_code);
     }
+}
+
+TEST_F(ImageTest, NamedPipeIsAFileThatCannotBeOpened) {
+    const std::string fifo = dir.File("pipe.png");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadInChild([&] { return LoadImage(fifo); }), 0);  // at once, with no writer
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("LoadImage: cannot open \"" + fifo + "\""), std::string::npos) << err;
 }
 
 TEST_F(ImageTest, HandlesFromAutoMidHandleMidHandleAndSetImageHandle) {

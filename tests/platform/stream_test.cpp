@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstring>
+#include <functional>
 #include "platform/stream.h"
 #include "test_util.h"
 
@@ -110,6 +116,57 @@ TEST(StreamTest, FilesFoldersRenameDelete) {
     EXPECT_TRUE(DeleteFile(b));
     EXPECT_FALSE(DeleteFile(b));
     EXPECT_FALSE(DeleteFile(dir.File("")));
+}
+
+// Runs body in a child process, so that a call that blocks ends in SIGALRM
+// rather than hanging the suite. Its exit code, or 128 + the signal.
+int ExitCodeInChild(const std::function<int()>& body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(10);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(StreamTest, OnlyRegularFilesAreRead) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe"), link = dir.File("link"), sock = dir.File("socket"),
+                      plain = dir.File("plain.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink(fifo.c_str(), link.c_str()), 0);
+    const int sfd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sfd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, sock.c_str(), sizeof addr.sun_path - 1);
+    ASSERT_EQ(bind(sfd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    testutil::WriteBytes(plain, {'o', 'k', '\n'});
+
+    struct Case {
+        const char* name;
+        std::string path;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"named pipe without a writer", fifo, false},
+        {"link to a named pipe", link, false},
+        {"socket", sock, false},
+        {"device", "/dev/null", false},
+        {"regular file", plain, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FileType(c.path), FILETYPE_FILE);  // it still exists
+        const int code = ExitCodeInChild([&] {
+            TStream s = ReadFile(c.path);
+            return !s ? 0 : StreamSize(s) == 3 && ReadLine(s) == "ok" ? 1 : 2;
+        });
+        EXPECT_EQ(code, c.readable ? 1 : 0);
+    }
+    close(sfd);
 }
 
 TEST(StreamTest, FailedWriteIsReported) {

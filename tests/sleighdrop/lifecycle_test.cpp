@@ -1,4 +1,7 @@
 // Frame-level timing of the objects and the bounds of every list over a long run.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -15,6 +18,31 @@ using sleigh::TSnowflake;
 namespace {
 
 class LifecycleTest : public GameTest {};
+
+// A named pipe in place of a picture is a file that cannot be read: start-up
+// ends naming it instead of waiting for a writer. The alarm ends the test
+// program should it wait all the same.
+TEST(SleighdropStartUpWithAPipe, EndsWithAMessageNamingThePicture) {
+    const auto old = fs::current_path();
+    for (const char* file : {"sleigh.png", "argue3.png"}) {  // before and after the window opens
+        SCOPED_TRACE(file);
+        TempMedia media(std::string("pipe-") + file, file);
+        ASSERT_EQ(mkfifo((media.dir / "media" / file).c_str(), 0600), 0);
+        fs::current_path(media.dir);
+        auto& rec = plat::headless::Install();
+        testing::internal::CaptureStderr();
+        alarm(20);
+        const int code = RunMain();
+        alarm(0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 1);
+        EXPECT_NE(err.find(std::string("Sleighdrop: cannot load the picture \"media/") + file + "\""),
+                  std::string::npos) << err;
+        EXPECT_EQ(rec.presents, 0);
+        fs::current_path(old);
+    }
+    sleigh::SetupClasses();
+}
 
 // Back to front: background, heads-up text, presents, houses, sleigh, messages,
 // bubbles, snowflakes; each layer drawn at the frame's base state.
