@@ -74,6 +74,8 @@ Int TGameMap::Load() {
 
     const std::string img = "gfx/track" + std::to_string(Level);
     if (plat::FileType(img) == plat::FILETYPE_NONE) {
+        // Only a folder that is truly absent means every level was played.
+        if (plat::EntryExists(img)) LevelError(img, "is a link that leads nowhere (or round in a loop)");
         if (Menu("Gewonnen! Sie haben alle Level geschafft.", "Neustart", "Beenden") == 1) throw RestartGame{};
         plat::ExitProgram(0);
     }

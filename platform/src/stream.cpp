@@ -78,6 +78,11 @@ int FileType(const std::string& path) {
     return std::filesystem::exists(st) ? FILETYPE_FILE : FILETYPE_NONE;
 }
 
+bool EntryExists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
 bool RenameFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }

@@ -294,6 +294,45 @@ std::vector<std::string> TextsOf(const std::vector<plat::DrawCall>& draws) {
     return out;
 }
 
+TEST_F(LevelTest, BrokenLinkAsALevelFolderEndsTheProgramNamingIt) {
+    tmp.WriteLevel(2, "1\n1000\n0\n");  // never reached
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"dangling link", [&] { fs::create_directory_symlink(tmp.path() / "gone", Folder(1)); }},
+        {"link to itself", [&] { fs::create_directory_symlink("track1", Folder(1)); }},
+        {"loop of two links", [&] {
+             fs::create_directory_symlink("loop", Folder(1));
+             fs::create_directory_symlink("track1", tmp.path() / "gfx" / "loop");
+         }},
+    };
+    for (const auto& [name, make] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove(Folder(1));
+        fs::remove(tmp.path() / "gfx" / "loop");
+        make();
+        TGameMap::Level = 0;
+        rec->At(rec->presents + 2, [this] { rec->Tap(plat::KEY_ESCAPE); });  // leaves a won menu
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(spine::ExitCodeOf([] {
+                      try {
+                          TGameMap::Load();
+                      } catch (const RestartGame&) {
+                          ADD_FAILURE() << "shown as won";
+                      }
+                  }),
+                  1);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("level folder \"gfx/track1\""), std::string::npos) << err;
+        EXPECT_EQ(TextsOf(rec->presented), std::vector<std::string>{});
+    }
+    // A folder that is truly absent is still the end of the game.
+    fs::remove(Folder(1));
+    TGameMap::Level = 0;
+    rec->At(rec->presents + 2, [this] { rec->Tap(plat::KEY_ESCAPE); });
+    EXPECT_THROW(TGameMap::Load(), RestartGame);
+    EXPECT_EQ(TextsOf(rec->presented),
+              (std::vector<std::string>{"Gewonnen! Sie haben alle Level geschafft.", "Neustart", "Beenden"}));
+}
+
 TEST_F(LevelTest, WonMenuWithoutAnyFolderRestarts) {
     rec->At(3, [this] { rec->Tap(plat::KEY_ESCAPE); });
     EXPECT_THROW(TGameMap::Load(), RestartGame);

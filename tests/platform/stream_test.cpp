@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include "platform/stream.h"
 #include "test_util.h"
 
@@ -116,6 +117,22 @@ TEST(StreamTest, FilesFoldersRenameDelete) {
     EXPECT_TRUE(DeleteFile(b));
     EXPECT_FALSE(DeleteFile(b));
     EXPECT_FALSE(DeleteFile(dir.File("")));
+}
+
+TEST(StreamTest, EntryExistsForLinksThatLeadNowhere) {
+    TempDir dir;
+    testutil::WriteBytes(dir.File("file"), {1});
+    ASSERT_EQ(symlink("missing", dir.File("dangling").c_str()), 0);
+    ASSERT_EQ(symlink("self", dir.File("self").c_str()), 0);
+    const std::tuple<const char*, bool, int> cases[] = {
+        {"missing", false, FILETYPE_NONE}, {"file", true, FILETYPE_FILE}, {"", true, FILETYPE_DIR},
+        {"dangling", true, FILETYPE_NONE}, {"self", true, FILETYPE_NONE}, {"missing/below", false, FILETYPE_NONE},
+    };
+    for (const auto& [name, exists, type] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(EntryExists(dir.File(name)), exists);
+        EXPECT_EQ(FileType(dir.File(name)), type);
+    }
 }
 
 // Runs body in a child process, so that a call that blocks ends in SIGALRM

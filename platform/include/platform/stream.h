@@ -12,6 +12,9 @@ constexpr int FILETYPE_FILE = 1;
 constexpr int FILETYPE_DIR = 2;
 
 int FileType(const std::string& path);
+// True when an entry of that name exists, even a link that leads nowhere or to
+// itself (for which FileType gives FILETYPE_NONE).
+bool EntryExists(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);  // replaces `to`
 bool DeleteFile(const std::string& path);
 
