@@ -235,11 +235,14 @@ bool ReadTrackCache(const plat::TStream& in, std::vector<CacheRecord>& out, std:
 
 bool WriteTrackCache(const std::string& path, const std::vector<CacheRecord>& records, std::string& why) {
     // Written beside the cache and renamed over it only when complete, so an
-    // interrupted write never leaves a partial cache behind.
-    const std::string tmp = path + ".tmp";
-    plat::TStream s = plat::WriteFile(tmp);
+    // interrupted write never leaves a partial cache behind. The temporary
+    // file is always a new one: a link planted under a fixed name would be
+    // written through.
+    const std::string prefix = path + ".tmp.";
+    std::string tmp;
+    plat::TStream s = plat::WriteTempFile(prefix, tmp);
     if (!s) {
-        why = "cannot create \"" + tmp + "\"";
+        why = "cannot create a temporary file \"" + prefix + "*\"";
         return false;
     }
     for (const CacheRecord& r : records) {

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <vector>
 #include "internal.h"
 
@@ -134,6 +136,34 @@ TStream WriteFile(const std::string& path) {
     s->file = f;
     s->writing = true;
     return s;
+}
+
+TStream WriteTempFile(const std::string& prefix, std::string& path_out) {
+    // O_EXCL refuses any existing name, a link too, and leaves the mode to the
+    // umask as fopen does (mkstemp would make it 0600).
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device rd;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = prefix;
+        for (int i = 0; i < 6; ++i) path += kChars[rd() % (sizeof kChars - 1)];
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return nullptr;
+        }
+        std::FILE* f = ::fdopen(fd, "wb");
+        if (!f) {
+            ::close(fd);
+            std::remove(path.c_str());
+            return nullptr;
+        }
+        auto s = std::make_shared<Stream>();
+        s->file = f;
+        s->writing = true;
+        path_out = path;
+        return s;
+    }
+    return nullptr;
 }
 
 void CloseStream(const TStream& s) {

@@ -1,6 +1,8 @@
 // Level loading: folders, settings, tracing, the cache, sizing, the won menu and the backdrop.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "fixture.h"
 
 using namespace frost;
@@ -27,6 +29,14 @@ struct AlarmGuard {
     explicit AlarmGuard(unsigned seconds) { alarm(seconds); }
     ~AlarmGuard() { alarm(0); }
 };
+
+// Temporary files of the cache left in a level folder.
+std::vector<std::string> CacheTempFiles(const fs::path& folder) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind("data.txt.tmp", 0) == 0) out.push_back(e.path().filename().string());
+    return out;
+}
 
 struct LevelTest : ::testing::Test {
     spine::TempFolder tmp;
@@ -90,7 +100,7 @@ TEST_F(LevelTest, TracedOnceThenReadFromTheCache) {
     const auto traced = Chain();
     ASSERT_EQ(traced, StraightChain(200));  // the closing segment is not part of it
     EXPECT_EQ(fs::file_size(Folder(1) / "data.txt"), 3200u);
-    EXPECT_FALSE(fs::exists(Folder(1) / "data.txt.tmp"));
+    EXPECT_EQ(CacheTempFiles(Folder(1)), std::vector<std::string>{});
     EXPECT_TRUE(TGameMap::TrackImage);
 
     fs::remove(Folder(1) / "track.png");  // never opened again
@@ -260,7 +270,37 @@ TEST_F(LevelTest, CacheThatCannotBeWrittenIsSkippedWithAMessage) {
         EXPECT_NE(err.find("gfx/track1"), std::string::npos) << err;
         EXPECT_EQ(Chain(), StraightChain(200));
         EXPECT_TRUE(fs::is_directory(Folder(1) / "data.txt"));
-        EXPECT_FALSE(fs::exists(Folder(1) / "data.txt.tmp"));
+        EXPECT_EQ(CacheTempFiles(Folder(1)), std::vector<std::string>{});
+    }
+}
+
+// A link planted at the old fixed temporary name is never written through:
+// the file it leads to, outside the level, keeps its bytes (or is never made).
+TEST_F(LevelTest, TheTraceWritesNoCacheThroughALinkPlantedBesideIt) {
+    const fs::path outside = tmp.path() / "outside.txt";
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "link to a file" : "link to nothing yet");
+        fs::remove_all(Folder(1));
+        fs::remove(outside);
+        tmp.WriteLevel(1, "1000000000\n1000\n0\n");
+        if (targetExists) spine::WriteText(outside, "precious");
+        fs::create_symlink(outside, Folder(1) / "data.txt.tmp");
+        TGameMap::Level = 0;
+        TGameMap::Load();
+        EXPECT_EQ(fs::exists(outside), targetExists);
+        if (targetExists) {
+            EXPECT_EQ(spine::ReadBytes(outside), "precious");
+        }
+        EXPECT_FALSE(fs::is_symlink(Folder(1) / "data.txt"));
+        std::vector<CacheRecord> cached;
+        std::string why;
+        EXPECT_TRUE(ReadTrackCache(plat::ReadFile((Folder(1) / "data.txt").string()), cached, why)) << why;
+        EXPECT_EQ(cached, StraightChain(200));
+        // No temporary file left: only the level's files and the planted link.
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(Folder(1))) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"data.txt", "data.txt.tmp", "setting.txt", "track.png"}));
     }
 }
 

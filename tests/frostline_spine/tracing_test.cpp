@@ -1,4 +1,9 @@
 // Sampling, the walk (reference and restricted scan), settings lines and the cache.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+
 #include "fixture.h"
 #include "../platform/test_util.h"
 
@@ -277,29 +282,60 @@ TEST(TrackCache, UnusableCachesAreRefusedWithAReason) {
     EXPECT_EQ(out.size(), 3u);
 }
 
+// Names in the folder that start with `prefix`.
+std::vector<std::string> EntriesStartingWith(const spine::fs::path& folder, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const auto& e : spine::fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Files larger than `bytes` cannot be written while it lives.
+struct FileSizeLimit {
+    rlimit old{};
+    void (*old_handler)(int) = nullptr;
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old);
+        old_handler = std::signal(SIGXFSZ, SIG_IGN);  // a failed write instead of the signal
+        rlimit low = old;
+        low.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &low);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+    }
+};
+
 TEST(TrackCache, AFailedWriteLeavesTheOldCacheAsItWas) {
     spine::TempFolder tmp;
-    spine::WriteText(tmp.path() / "data.txt", "old cache");
-    spine::fs::create_directory(tmp.path() / "data.txt.tmp");  // the temporary file cannot be made
+    // The temporary file cannot be made: its name would be longer than a
+    // file name may be.
+    const std::string longName(250, 'c');
+    spine::WriteText(tmp.path() / longName, "old cache");
     std::string why;
-    EXPECT_FALSE(WriteTrackCache("data.txt", {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}}, why));
-    EXPECT_NE(why.find("data.txt.tmp"), std::string::npos) << why;
-    EXPECT_EQ(spine::ReadBytes(tmp.path() / "data.txt"), "old cache");
+    EXPECT_FALSE(WriteTrackCache(longName, {{0, 0, 1, 1}, {1, 1, 2, 2}, {2, 2, 3, 3}}, why));
+    EXPECT_NE(why.find(longName + ".tmp"), std::string::npos) << why;
+    EXPECT_EQ(spine::ReadBytes(tmp.path() / longName), "old cache");
 
-    // A write that fails part-way (a full disk) leaves the old cache too.
-    spine::fs::remove(tmp.path() / "data.txt.tmp");
-    spine::fs::create_symlink("/dev/full", tmp.path() / "data.txt.tmp");
+    // A write that fails part-way (a full disk) leaves the old cache too, and
+    // no temporary file.
+    spine::WriteText(tmp.path() / "data.txt", "old cache");
     std::vector<CacheRecord> many(5000, CacheRecord{1, 2, 3, 4});
-    EXPECT_FALSE(WriteTrackCache("data.txt", many, why));
+    {
+        FileSizeLimit limit(1024);
+        EXPECT_FALSE(WriteTrackCache("data.txt", many, why));
+    }
     EXPECT_NE(why.find("cannot write"), std::string::npos) << why;
     EXPECT_EQ(spine::ReadBytes(tmp.path() / "data.txt"), "old cache");
+    EXPECT_EQ(EntriesStartingWith(tmp.path(), "data.txt"), std::vector<std::string>{"data.txt"});
 
     // A folder in place of the cache: nothing can replace it; no temporary file stays.
-    spine::fs::remove(tmp.path() / "data.txt.tmp");
     spine::fs::create_directory(tmp.path() / "cache_dir");
     EXPECT_FALSE(WriteTrackCache("cache_dir", {{0, 0, 1, 1}}, why));
     EXPECT_TRUE(spine::fs::is_directory(tmp.path() / "cache_dir"));
-    EXPECT_FALSE(spine::fs::exists(tmp.path() / "cache_dir.tmp"));
+    EXPECT_EQ(EntriesStartingWith(tmp.path(), "cache_dir"), std::vector<std::string>{"cache_dir"});
 
     // A folder that does not exist.
     EXPECT_FALSE(WriteTrackCache("no/such/folder/data.txt", {{0, 0, 1, 1}}, why));

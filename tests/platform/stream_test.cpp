@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -133,6 +134,37 @@ TEST(StreamTest, EntryExistsForLinksThatLeadNowhere) {
         EXPECT_EQ(EntryExists(dir.File(name)), exists);
         EXPECT_EQ(FileType(dir.File(name)), type);
     }
+}
+
+TEST(StreamTest, WriteTempFileMakesANewFileWithThePlainMode) {
+    TempDir dir;
+    const std::string prefix = dir.File("cache.tmp.");
+    std::vector<std::string> names;
+    for (mode_t mask : {022, 077, 0}) {
+        SCOPED_TRACE(mask);
+        const mode_t old = umask(mask);
+        std::string path;
+        TStream w = WriteTempFile(prefix, path);
+        umask(old);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(path.rfind(prefix, 0), 0u);
+        EXPECT_GT(path.size(), prefix.size());
+        WriteFloat(w, 1.5f);
+        CloseStream(w);
+        EXPECT_TRUE(StreamOk(w));
+        EXPECT_EQ(testutil::ReadBytes(path).size(), 4u);
+        struct stat st {};
+        ASSERT_EQ(lstat(path.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);  // as WriteFile would make it
+        names.push_back(path);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
+
+    std::string path = "unchanged";
+    EXPECT_FALSE(WriteTempFile(dir.File("no/such/folder/x."), path));
+    EXPECT_EQ(path, "unchanged");
 }
 
 // Runs body in a child process, so that a call that blocks ends in SIGALRM

@@ -29,6 +29,10 @@ using TStream = std::shared_ptr<Stream>;
 
 TStream ReadFile(const std::string& path);   // null when it cannot be opened
 TStream WriteFile(const std::string& path);  // creates or empties; null on failure
+// Creates a new file named `prefix` and a random suffix, never one that exists
+// already (a file or a link), with the mode WriteFile would give it. Its name
+// goes to path_out; null on failure.
+TStream WriteTempFile(const std::string& prefix, std::string& path_out);
 void CloseStream(const TStream& s);          // flushes and closes; safe twice
 
 // Bytes as Latin-1 up to a line feed, a zero byte or the end; CRs dropped.
