@@ -27,7 +27,6 @@ Float getdistance(Float x1, Float y1, Float x2, Float y2) {
     return static_cast<Float>(std::sqrt(dx * dx + dy * dy));
 }
 
-
 WirePtr TWire::New() {
     auto w = std::make_shared<TWire>();
     w->hasZapfen = plat::Rand(1, 20) == 1 ? 1 : 0;

@@ -10,32 +10,30 @@ namespace plat {
 void ExitProgram(int code) { throw AppExit{code}; }
 
 namespace {
-std::string g_program_name;  // set by RunApp
+namespace fs = std::filesystem;
+std::string g_argv0;  // set by RunApp
 
-// Asset paths are relative to the program's own folder.
-void EnterProgramFolder(int argc, char** argv) {
-    namespace fs = std::filesystem;
+// The running program file; argv[0] where the system does not tell it.
+fs::path ProgramFile() {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
-        if (argc < 1 || !argv || !argv[0]) return;
-        exe = fs::absolute(argv[0], ec);
-        if (ec) return;
-    }
-    g_program_name = exe.filename().string();
-    const fs::path dir = exe.parent_path();
+    if (!ec && !exe.empty()) return exe;
+    if (g_argv0.empty()) return {};
+    exe = fs::absolute(g_argv0, ec);
+    return ec ? fs::path() : exe;
+}
+
+// Asset paths are relative to the program's own folder.
+void EnterProgramFolder() {
+    const fs::path dir = ProgramFile().parent_path();
     if (dir.empty()) return;
+    std::error_code ec;
     fs::current_path(dir, ec);
     if (ec) std::fprintf(stderr, "cannot enter the program folder \"%s\": %s\n", dir.c_str(), ec.message().c_str());
 }
 }  // namespace
 
-std::string ProgramName() {
-    if (!g_program_name.empty()) return g_program_name;
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.filename().string();
-}
+std::string ProgramName() { return ProgramFile().filename().string(); }
 
 int RunApp(int argc, char** argv, const std::function<int()>& body) {
     // The window and its renderer go while every library is still loaded, not
@@ -44,7 +42,8 @@ int RunApp(int argc, char** argv, const std::function<int()>& body) {
         ~CloseOnExit() { EndGraphics(); }
     } close_on_exit;
     try {
-        EnterProgramFolder(argc, argv);
+        if (argc >= 1 && argv && argv[0]) g_argv0 = argv[0];
+        EnterProgramFolder();
         return body ? body() : 0;
     } catch (const AppExit& e) {
         return e.code;

@@ -387,10 +387,6 @@ public:
 
     bool WantsOffscreenDraws() const override { return false; }
 
-    void Sleep(int ms) override {
-        if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
-    }
-
     TPixmap ReadBackBuffer() {
         if (!renderer_) return nullptr;
         int w = 0, h = 0;
